@@ -1,0 +1,69 @@
+#include "net/CommMsg_base.h"
+
+#include <cstring>
+
+#include "net/JsonFunc_std.h"
+
+const std::string CommMsg_base::jsonkey_MessageID = "pub_MsgID";
+const std::string CommMsg_base::jsonkey_NotesText = "pub_Notes";
+
+CommMsg_base::CommMsg_base(int id) : Json::Value(Json::objectValue) { Init_CommMsg(id); }
+
+CommMsg_base::CommMsg_base(const CommMsg_base& other)
+    : Json::Value(static_cast<const Json::Value&>(other)), m_iConnectionTag(other.m_iConnectionTag) {
+    if (other.m_iBinaryLen > 0 && other.m_pBinary != nullptr) push_BinaryData(other.m_pBinary, other.m_iBinaryLen);
+}
+
+CommMsg_base& CommMsg_base::operator=(const CommMsg_base& other) {
+    if (this == &other) return *this;
+    Json::Value::operator=(static_cast<const Json::Value&>(other));
+    free_tail();
+    if (other.m_iBinaryLen > 0 && other.m_pBinary != nullptr) push_BinaryData(other.m_pBinary, other.m_iBinaryLen);
+    m_iConnectionTag = other.m_iConnectionTag;
+    return *this;
+}
+
+CommMsg_base::~CommMsg_base() { Init_CommMsg(0); }
+
+void CommMsg_base::free_tail() {
+    delete[] m_pBinary;
+    m_pBinary = nullptr;
+    m_iBinaryLen = 0;
+}
+
+void CommMsg_base::Init_CommMsg(int id) {
+    free_tail();
+    Json::Value::operator=(Json::Value(Json::objectValue));
+    if (id != 0) (*this)[jsonkey_MessageID] = id;
+}
+
+int CommMsg_base::Get_yaMsgID() const { return JsonFunc_std::GetValue_int(this, jsonkey_MessageID, 0, 0); }
+
+void CommMsg_base::push_BinaryData(const char* data, int len) {
+    free_tail();
+    if (len <= 0 || data == nullptr) return;
+    m_pBinary = new char[static_cast<std::size_t>(len)];
+    std::memcpy(m_pBinary, data, static_cast<std::size_t>(len));
+    m_iBinaryLen = len;
+}
+
+std::string CommMsg_base::to_SendString() { return toStyledString(); }
+
+void CommMsg_base::push_SendString(std::string text) {
+    Json::Value parsed;
+    JsonFunc_std::fromString(&parsed, text);
+    if (parsed.isObject())
+        Json::Value::operator=(std::move(parsed));
+    else
+        Json::Value::operator=(Json::Value(Json::objectValue));
+}
+
+void CommMsg_base::Copy_from(CommMsg_base* other) {
+    if (other == nullptr || other == this) return;
+    push_SendString(other->to_SendString());
+    if (other->m_iBinaryLen > 0 && other->m_pBinary != nullptr) {
+        push_BinaryData(other->m_pBinary, other->m_iBinaryLen);
+    } else {
+        free_tail();
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <json/json.h>
+
+#include <cstdint>
+#include <string>
+
+// One message between terminal and scoring server: a JSON object with
+// numbered keys (the message is the object itself) plus an owned binary tail.
+class CommMsg_base : public Json::Value {
+public:
+    static const std::string jsonkey_MessageID;  // "pub_MsgID"
+    static const std::string jsonkey_NotesText;  // "pub_Notes"
+
+    explicit CommMsg_base(int id);
+    CommMsg_base(const CommMsg_base& other);
+    CommMsg_base& operator=(const CommMsg_base& other);
+    virtual ~CommMsg_base();
+
+    // Drops the tail and every member; writes "pub_MsgID" unless id is 0.
+    void Init_CommMsg(int id);
+    int Get_yaMsgID() const;
+    void push_BinaryData(const char* data, int len);
+
+    // The text that goes on the wire (jsoncpp's styled form).
+    virtual std::string to_SendString();
+    // Replaces every member with those parsed from `text`. A text that does
+    // not parse, or is not an object, leaves the message without members.
+    virtual void push_SendString(std::string text);
+
+    void Copy_from(CommMsg_base* other);
+
+    // Which connection a received message came from; 0 for messages that
+    // were not received. Not part of the wire format: it lets the receiver
+    // drop what a connection that was already replaced still delivers.
+    std::int64_t connection_tag() const { return m_iConnectionTag; }
+    void set_connection_tag(std::int64_t tag) { m_iConnectionTag = tag; }
+
+    char* m_pBinary = nullptr;
+    int m_iBinaryLen = 0;
+
+private:
+    void free_tail();
+    std::int64_t m_iConnectionTag = 0;
+};

@@ -1,0 +1,237 @@
+#include "net/JsonFunc_std.h"
+
+#include <climits>
+#include <cmath>
+#include <exception>
+
+#include "util/Convert_bb.h"
+#include "util/StringArray_bb.h"
+
+namespace {
+
+// Writing is only possible into an object (or a null value, which jsoncpp
+// turns into one); any other value is left as it is.
+bool writable(const Json::Value* object) {
+    return object != nullptr && (object->isObject() || object->isNull());
+}
+
+void remove_member(Json::Value* object, const std::string& key) {
+    if (object != nullptr && object->isObject()) object->removeMember(key);
+}
+
+}  // namespace
+
+std::string JsonFunc_std::key_text(int key) { return Convert_bb::int_2_string(key, true); }
+
+const Json::Value* JsonFunc_std::find_member(const Json::Value* object, const std::string& key) {
+    if (object == nullptr || !object->isObject()) return nullptr;
+    return object->find(key.data(), key.data() + key.size());
+}
+
+int JsonFunc_std::member_count(const Json::Value* value) {
+    if (value == nullptr || !value->isObject()) return 0;
+    return static_cast<int>(value->size());
+}
+
+const Json::Value* JsonFunc_std::array_element(const Json::Value* value, int i) {
+    if (value == nullptr || !value->isArray() || i < 0 || static_cast<Json::ArrayIndex>(i) >= value->size())
+        return nullptr;
+    return &(*value)[static_cast<Json::ArrayIndex>(i)];
+}
+
+int JsonFunc_std::array_size(const Json::Value* value) {
+    if (value == nullptr || !value->isArray()) return 0;
+    Json::ArrayIndex n = value->size();
+    return n > static_cast<Json::ArrayIndex>(INT_MAX) ? INT_MAX : static_cast<int>(n);
+}
+
+void JsonFunc_std::Add_int_(Json::Value* object, int key, int n, bool unused) {
+    Add_int_(object, key_text(key), n, unused);
+}
+
+void JsonFunc_std::Add_int_(Json::Value* object, const std::string& key, int n, bool) {
+    if (n == 0) {
+        remove_member(object, key);
+        return;
+    }
+    if (writable(object)) (*object)[key] = n;
+}
+
+void JsonFunc_std::Add_str_(Json::Value* object, int key, const std::string& s, bool unused) {
+    Add_str_(object, key_text(key), s, unused);
+}
+
+void JsonFunc_std::Add_str_(Json::Value* object, const std::string& key, const std::string& s, bool) {
+    if (s.empty()) {
+        remove_member(object, key);
+        return;
+    }
+    if (writable(object)) (*object)[key] = s;
+}
+
+void JsonFunc_std::Add_bool_byINT(Json::Value* object, int key, bool b, bool unused) {
+    Add_bool_byINT(object, key_text(key), b, unused);
+}
+
+void JsonFunc_std::Add_bool_byINT(Json::Value* object, const std::string& key, bool b, bool) {
+    if (!b) {
+        remove_member(object, key);
+        return;
+    }
+    if (writable(object)) (*object)[key] = 1;
+}
+
+void JsonFunc_std::AddItem_JsonValue(Json::Value* object, int key, const Json::Value* item, bool unused) {
+    AddItem_JsonValue(object, key_text(key), item, unused);
+}
+
+void JsonFunc_std::AddItem_JsonValue(Json::Value* object, const std::string& key, const Json::Value* item,
+                                     bool) {
+    if (item == nullptr || item->isNull()) return;
+    if (writable(object)) (*object)[key] = *item;
+}
+
+int JsonFunc_std::GetValue_int(const Json::Value* object, int key, int lo, int hi) {
+    return GetValue_int(object, key_text(key), lo, hi);
+}
+
+int JsonFunc_std::GetValue_int(const Json::Value* object, const std::string& key, int lo, int hi) {
+    (void)hi;
+    const Json::Value* m = find_member(object, key);
+    if (m == nullptr) return lo;
+    switch (m->type()) {
+        case Json::intValue:
+        case Json::uintValue:
+            // isInt() is the range check: asInt() throws past it.
+            return m->isInt() ? m->asInt() : lo;
+        case Json::realValue: {
+            double d = m->asDouble();
+            if (!std::isfinite(d) || d <= -2147483649.0 || d >= 2147483648.0) return lo;
+            return static_cast<int>(d);
+        }
+        case Json::booleanValue:
+            return m->asBool() ? 1 : 0;
+        default:
+            return lo;
+    }
+}
+
+std::string JsonFunc_std::GetValue_str(const Json::Value* object, int key) {
+    return GetValue_str(object, key_text(key));
+}
+
+std::string JsonFunc_std::GetValue_str(const Json::Value* object, const std::string& key) {
+    const Json::Value* m = find_member(object, key);
+    if (m == nullptr || !m->isString()) return std::string();
+    return m->asString();
+}
+
+bool JsonFunc_std::GetValue_bool_byINT(const Json::Value* object, int key) {
+    return GetValue_bool_byINT(object, key_text(key));
+}
+
+bool JsonFunc_std::GetValue_bool_byINT(const Json::Value* object, const std::string& key) {
+    const Json::Value* m = find_member(object, key);
+    if (m == nullptr) return false;
+    if (m->type() == Json::intValue) return m->asLargestInt() > 0;
+    if (m->type() == Json::uintValue) return m->asLargestUInt() > 0;
+    return false;
+}
+
+Json::Value JsonFunc_std::GetItem_JsonValue(const Json::Value* object, int key) {
+    return GetItem_JsonValue(object, key_text(key));
+}
+
+Json::Value JsonFunc_std::GetItem_JsonValue(const Json::Value* object, const std::string& key) {
+    const Json::Value* m = find_member(object, key);
+    return m == nullptr ? Json::Value() : *m;
+}
+
+void JsonFunc_std::Value_2_json_str(Json::Value* object, int key, std::string& s, bool bSave) {
+    if (bSave)
+        Add_str_(object, key, s);
+    else
+        s = GetValue_str(object, key);
+}
+
+void JsonFunc_std::Value_2_json_i(Json::Value* object, int key, int& n, bool bSave, int def) {
+    Value_2_json_i(object, key_text(key), n, bSave, def);
+}
+
+void JsonFunc_std::Value_2_json_i(Json::Value* object, const std::string& key, int& n, bool bSave, int def) {
+    if (bSave) {
+        if (n != def) Add_int_(object, key, n);
+        return;
+    }
+    n = find_member(object, key) == nullptr ? def : GetValue_int(object, key, 0, 0);
+}
+
+void JsonFunc_std::Value_2_json_ch(Json::Value* object, int key, char& c, bool bSave, char def) {
+    Value_2_json_ch(object, key_text(key), c, bSave, def);
+}
+
+void JsonFunc_std::Value_2_json_ch(Json::Value* object, const std::string& key, char& c, bool bSave, char def) {
+    int n = static_cast<signed char>(c);
+    Value_2_json_i(object, key, n, bSave, static_cast<signed char>(def));
+    if (!bSave) c = static_cast<char>(n);
+}
+
+void JsonFunc_std::Value_2_json_bool_byInt(Json::Value* object, int key, bool& b, bool bSave) {
+    if (bSave)
+        Add_bool_byINT(object, key, b);
+    else
+        b = GetValue_bool_byINT(object, key);
+}
+
+void JsonFunc_std::Value_2_json_strArray(Json::Value* object, StringArray_bb* list, int key, bool bSave) {
+    if (list == nullptr) return;
+    if (bSave) {
+        Json::Value items;
+        for (std::size_t i = 0; i < list->m_vecString.size(); ++i)
+            Add_str_(&items, static_cast<int>(i), list->m_vecString[i]);
+        AddItem_JsonValue(object, key, &items);
+        return;
+    }
+    list->m_vecString.clear();
+    const Json::Value* items = find_member(object, key_text(key));
+    if (items == nullptr || !items->isObject()) return;
+    // Writing leaves empty texts out, so positions can have gaps ("0", "2"):
+    // the list runs to the highest position present and a gap reads as the
+    // empty text. Counting members instead would drop the texts after a gap.
+    int highest = -1;
+    for (const std::string& name : items->getMemberNames()) {
+        int index = list_position(name);
+        if (index > highest) highest = index;
+    }
+    for (int i = 0; i <= highest; ++i) list->m_vecString.push_back(GetValue_str(items, i));
+}
+
+int JsonFunc_std::list_position(const std::string& name) {
+    if (name.empty() || name.size() > 4 || (name.size() > 1 && name[0] == '0')) return -1;
+    int n = 0;
+    for (char c : name) {
+        if (c < '0' || c > '9') return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n < kMaxListTexts ? n : -1;
+}
+
+std::string JsonFunc_std::to_string(const Json::Value* value) {
+    if (value == nullptr) return "null\n";
+    Json::FastWriter writer;
+    return writer.write(*value);
+}
+
+bool JsonFunc_std::fromString(Json::Value* value, const std::string& text) {
+    if (value == nullptr) return false;
+    Json::Value parsed;
+    bool ok = false;
+    try {
+        Json::Reader reader;
+        ok = reader.parse(text, parsed, true);
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    *value = ok ? std::move(parsed) : Json::Value();
+    return ok;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <json/json.h>
+
+#include <string>
+
+class StringArray_bb;
+
+// Numbered-key JSON helpers. One convention for every message and record:
+// 0, "" and false are never written, and a missing member reads as its
+// default. Every reader is total: a value of any type, size or depth reads as
+// a default or a value, never as an exception (jsoncpp throws on several
+// shapes a peer can send; nothing here lets that through).
+class JsonFunc_std {
+public:
+    // Plain decimal text of a key: 21 is "21", -1 is "-1", 0 is "0".
+    static std::string key_text(int key);
+
+    static void Add_int_(Json::Value* object, int key, int n, bool unused = false);
+    static void Add_int_(Json::Value* object, const std::string& key, int n, bool unused = false);
+    static void Add_str_(Json::Value* object, int key, const std::string& s, bool unused = false);
+    static void Add_str_(Json::Value* object, const std::string& key, const std::string& s, bool unused = false);
+    static void Add_bool_byINT(Json::Value* object, int key, bool b, bool unused = false);
+    static void Add_bool_byINT(Json::Value* object, const std::string& key, bool b, bool unused = false);
+    static void AddItem_JsonValue(Json::Value* object, int key, const Json::Value* item, bool unused = false);
+    static void AddItem_JsonValue(Json::Value* object, const std::string& key, const Json::Value* item,
+                                  bool unused = false);
+
+    static int GetValue_int(const Json::Value* object, int key, int lo = 0, int hi = 0);
+    static int GetValue_int(const Json::Value* object, const std::string& key, int lo = 0, int hi = 0);
+    static std::string GetValue_str(const Json::Value* object, int key);
+    static std::string GetValue_str(const Json::Value* object, const std::string& key);
+    static bool GetValue_bool_byINT(const Json::Value* object, int key);
+    static bool GetValue_bool_byINT(const Json::Value* object, const std::string& key);
+    static Json::Value GetItem_JsonValue(const Json::Value* object, int key);
+    static Json::Value GetItem_JsonValue(const Json::Value* object, const std::string& key);
+
+    static void Value_2_json_str(Json::Value* object, int key, std::string& s, bool bSave);
+    static void Value_2_json_i(Json::Value* object, int key, int& n, bool bSave, int def = 0);
+    static void Value_2_json_i(Json::Value* object, const std::string& key, int& n, bool bSave, int def);
+    static void Value_2_json_ch(Json::Value* object, int key, char& c, bool bSave, char def = 0);
+    static void Value_2_json_ch(Json::Value* object, const std::string& key, char& c, bool bSave, char def);
+    static void Value_2_json_bool_byInt(Json::Value* object, int key, bool& b, bool bSave);
+    // A list of texts as an object with members "0", "1", ... in list order.
+    static void Value_2_json_strArray(Json::Value* object, StringArray_bb* list, int key, bool bSave);
+
+    // The whole value on one line followed by a line end.
+    static std::string to_string(const Json::Value* value);
+    // Parses `text` into `value`; on any failure `value` is null. Returns
+    // whether the text parsed, which the design's callers ignore.
+    static bool fromString(Json::Value* value, const std::string& text);
+
+    // The member, or null when `object` is not an object or has no such member.
+    static const Json::Value* find_member(const Json::Value* object, const std::string& key);
+    // Number of members of an object, 0 for every other value.
+    static int member_count(const Json::Value* value);
+    // Element `i` of an array, or null when `value` is not an array or too short.
+    static const Json::Value* array_element(const Json::Value* value, int i);
+    static int array_size(const Json::Value* value);
+
+    // A text list longer than this is not a team's players; positions past it
+    // are ignored rather than turned into a list of a billion empty texts.
+    static constexpr int kMaxListTexts = 1000;
+
+private:
+    // The position a member name stands for ("0", "17"), or -1.
+    static int list_position(const std::string& name);
+};

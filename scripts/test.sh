@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the plain build, the ASan + UBSan build, the
+# threaded tests under TSan, and each fuzz target for a bounded time.
+# FUZZ_SECONDS (default 30) sets the time of each fuzz target.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+scripts/setup.sh
+
+jobs=$(nproc)
+fuzz_seconds=${FUZZ_SECONDS:-30}
+passed=0
+failed=0
+
+# ctest prints "NN% tests passed, F tests failed out of T"; the counts are
+# gathered so that one closing line speaks for every build.
+run_ctest() {
+  local dir=$1; shift
+  local log="$dir/ctest.log"
+  set +e
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@") 2>&1 | tee "$log"
+  local rc=${PIPESTATUS[0]}
+  set -e
+  local line
+  line=$(grep -E "tests passed, [0-9]+ tests? failed out of [0-9]+" "$log" | tail -1 || true)
+  if [ -n "$line" ]; then
+    local f t
+    f=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
+    t=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")
+    passed=$((passed + t - f))
+    failed=$((failed + f))
+  fi
+  if [ "$rc" -ne 0 ]; then
+    failed=$((failed + 1))
+    echo "test: ctest failed in $dir"
+    echo "$passed passed, $failed failed"
+    exit 1
+  fi
+}
+
+configure() {
+  local dir=$1; shift
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+echo "== plain build"
+configure build
+run_ctest build
+
+echo "== ASan + UBSan build"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+configure build-asan -DTT_SANITIZE=address -DTT_BUILD_BENCH=OFF
+run_ctest build-asan
+
+echo "== TSan build (threaded tests)"
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+configure build-tsan -DTT_SANITIZE=thread -DTT_BUILD_BENCH=OFF
+# TSan cannot map its shadow memory under the kernel's widest address-space
+# randomisation; running without it is the documented remedy.
+run_ctest build-tsan -L threaded
+
+echo "== fuzz targets (${fuzz_seconds}s each)"
+CC=clang CXX=clang++ configure build-fuzz -DTT_FUZZ=ON
+for fuzzer in build-fuzz/fuzz/*; do
+  [ -x "$fuzzer" ] || continue
+  name=$(basename "$fuzzer")
+  work=$(mktemp -d)
+  if [ -d "tests/fuzz/corpus/$name" ]; then
+    cp -r "tests/fuzz/corpus/$name/." "$work/"
+  fi
+  echo "fuzz: $name"
+  if "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+       -artifact_prefix="build-fuzz/$name-" -print_final_stats=1 "$work" >"build-fuzz/$name.log" 2>&1; then
+    passed=$((passed + 1))
+    grep -E "^(stat::number_of_executed_units|Done)" "build-fuzz/$name.log" || true
+  else
+    failed=$((failed + 1))
+    tail -60 "build-fuzz/$name.log"
+    echo "fuzz: $name found a fault (artifact in build-fuzz/)"
+  fi
+  rm -rf "$work"
+done
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
