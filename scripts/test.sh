@@ -39,31 +39,30 @@ run_ctest() {
   fi
 }
 
+# configure DIR TARGET [cmake options...]
 configure() {
-  local dir=$1; shift
+  local dir=$1 target=$2; shift 2
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+  cmake --build "$dir" -j "$jobs" --target "$target"
 }
 
 echo "== plain build"
-configure build
+configure build all
 run_ctest build
 
 echo "== ASan + UBSan build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-configure build-asan -DTT_SANITIZE=address -DTT_BUILD_BENCH=OFF
+configure build-asan all_tests -DTT_SANITIZE=address -DTT_BUILD_BENCH=OFF
 run_ctest build-asan
 
 echo "== TSan build (threaded tests)"
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-configure build-tsan -DTT_SANITIZE=thread -DTT_BUILD_BENCH=OFF
-# TSan cannot map its shadow memory under the kernel's widest address-space
-# randomisation; running without it is the documented remedy.
+configure build-tsan all_tests -DTT_SANITIZE=thread -DTT_BUILD_BENCH=OFF
 run_ctest build-tsan -L threaded
 
 echo "== fuzz targets (${fuzz_seconds}s each)"
-CC=clang CXX=clang++ configure build-fuzz -DTT_FUZZ=ON
+CC=clang CXX=clang++ configure build-fuzz all_fuzzers -DTT_FUZZ=ON
 for fuzzer in build-fuzz/fuzz/*; do
   [ -x "$fuzzer" ] || continue
   name=$(basename "$fuzzer")

@@ -30,7 +30,8 @@ std::string IntArray_bb::getTipString() const {
     while (!work.m_vecNum.empty()) {
         int x = work.PopOne_fromHead();
         bool lastWritten;
-        if (run.m_vecNum.empty() || x == run.m_vecNum.back() + 1) {
+        // Widened: a run may end at INT_MAX.
+        if (run.m_vecNum.empty() || static_cast<long long>(x) == run.m_vecNum.back() + 1LL) {
             run.m_vecNum.push_back(x);
             if (!work.m_vecNum.empty()) continue;
             lastWritten = true;

@@ -8,10 +8,13 @@ void StringArray_bb::AddOne(const std::string& text, bool unique) {
 }
 
 void StringArray_bb::Copy_fromArray(const StringArray_bb* source, bool clearFirst, bool unique) {
-    if (clearFirst) m_vecString.clear();
-    if (source == nullptr) return;
+    if (source == nullptr) {
+        if (clearFirst) m_vecString.clear();
+        return;
+    }
     // Copy first: the source may be this very list.
     const std::vector<std::string> items = source->m_vecString;
+    if (clearFirst) m_vecString.clear();
     for (const std::string& s : items) AddOne(s, unique);
 }
 

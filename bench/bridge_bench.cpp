@@ -1,0 +1,157 @@
+// Costs of the bridge model on the paths the terminal and the server run for
+// every board: an answer 131 written and read, a 200-row history answer 115
+// written and read, and the legality check of every call late in an auction.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "bridge/BidList_data_zr.h"
+#include "bridge/BoardHistoryList_toPad.h"
+#include "bridge/BoardOne_InputData.h"
+#include "net/CommMsg_kk.h"
+#include "net/JsonFunc_std.h"
+
+namespace {
+
+constexpr char kPass = 67;
+constexpr char kDouble = 68;
+constexpr char kRedouble = 69;
+
+// 1C P 1H P 2C P 2H P 3C P 3NT P: twelve calls, a few of them alerted.
+std::string typical_bidding() {
+    BidList_data_zr list;
+    const char calls[] = {32, kPass, 34, kPass, 37, kPass, 39, kPass, 42, kPass, 46, kPass};
+    for (int i = 0; i < 12; ++i) list.ReceiveOneBid(calls[i], i % 5 == 2);
+    return list.BidList_2_str("", true);
+}
+
+CommMsg_kk answer_131() {
+    BoardOne_InputData board;
+    board.set_iBoardNum(14);
+    board.set_iVul(2);
+    board.set_bElectronic_BidBox_(true);
+    board.set_bHaveScreen(true);
+    board.set_strBidList(typical_bidding());
+    board.set_strPlayerN("Zhang Wei");
+    board.set_strPlayerS("Li Na");
+    board.set_strPlayerE("Catherine Dupont");
+    board.set_strPlayerW("王小明");
+    Json::Value record;
+    board.Data_x_Json_BoardOne_recorder(&record, true);
+    CommMsg_kk msg(131);
+    JsonFunc_std::AddItem_JsonValue(&msg, 85, &record);
+    return msg;
+}
+
+CommMsg_kk answer_115(int rows) {
+    BoardHistoryList_toPad history;
+    for (int i = 1; i <= rows; ++i) {
+        BoardHistoryList_toPad::BoardHistory_one row;
+        row.set_iBoardNum(i);
+        row.set_strDeclarer_Contract_Result(i % 3 == 0 ? "N 3NT +1" : "E 4SX -2");
+        row.set_iBaseScore(i % 3 == 0 ? 430 : 500);
+        history.m_vecHistory.push_back(row);
+    }
+    Json::Value records;
+    history.Data_x_Json(&records, true);
+    CommMsg_kk msg(115);
+    JsonFunc_std::Add_str_(&msg, 87, "Round 3, Table 12 (NS: Lions, EW: Tigers)");
+    JsonFunc_std::AddItem_JsonValue(&msg, 85, &records);
+    return msg;
+}
+
+void BM_Answer131_Encode(benchmark::State& state) {
+    CommMsg_kk msg = answer_131();
+    for (auto _ : state) {
+        std::string text = msg.to_SendString();
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(BM_Answer131_Encode);
+
+void BM_Answer131_Decode(benchmark::State& state) {
+    std::string text = answer_131().to_SendString();
+    for (auto _ : state) {
+        CommMsg_kk received(0);
+        received.push_SendString(text);
+        Json::Value item = JsonFunc_std::GetItem_JsonValue(&received, 85);
+        BoardOne_InputData board;
+        board.Data_x_Json_BoardOne_recorder(&item, false);
+        benchmark::DoNotOptimize(board.iBoardNum);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_Answer131_Decode);
+
+void BM_Answer131_RoundTrip(benchmark::State& state) {
+    for (auto _ : state) {
+        CommMsg_kk msg = answer_131();
+        CommMsg_kk received(0);
+        received.push_SendString(msg.to_SendString());
+        Json::Value item = JsonFunc_std::GetItem_JsonValue(&received, 85);
+        BoardOne_InputData board;
+        board.Data_x_Json_BoardOne_recorder(&item, false);
+        BidList_data_zr bids;
+        bids.BidList_2_str(board.strBidList, false);
+        benchmark::DoNotOptimize(bids.m_vecBid.size());
+    }
+}
+BENCHMARK(BM_Answer131_RoundTrip);
+
+void BM_History115_Encode(benchmark::State& state) {
+    CommMsg_kk msg = answer_115(200);
+    for (auto _ : state) {
+        std::string text = msg.to_SendString();
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(BM_History115_Encode);
+
+void BM_History115_Decode(benchmark::State& state) {
+    std::string text = answer_115(200).to_SendString();
+    for (auto _ : state) {
+        CommMsg_kk received(0);
+        received.push_SendString(text);
+        std::string title = JsonFunc_std::GetValue_str(&received, 87);
+        Json::Value item = JsonFunc_std::GetItem_JsonValue(&received, 85);
+        BoardHistoryList_toPad history;
+        history.Data_x_Json(&item, false);
+        if (history.m_vecHistory.size() != 200) std::abort();
+        benchmark::DoNotOptimize(title);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_History115_Decode);
+
+// Ten rounds of bid, double, redouble, pass: every call legal, the auction
+// still open after forty calls.
+BidList_data_zr forty_call_auction() {
+    BidList_data_zr list;
+    for (char bid = 32; bid < 42; ++bid) {
+        for (char call : {bid, kDouble, kRedouble, kPass}) {
+            if (!list.IsYouXiaoBid(call).empty()) std::abort();
+            list.ReceiveOneBid(call, false);
+        }
+    }
+    if (list.m_vecBid.size() != 40 || list.IsEnd_Biding()) std::abort();
+    return list;
+}
+
+void BM_IsYouXiaoBid_AllCallsAfter40(benchmark::State& state) {
+    BidList_data_zr list = forty_call_auction();
+    for (auto _ : state) {
+        std::size_t refused = 0;
+        for (int code = 32; code <= 69; ++code)
+            refused += list.IsYouXiaoBid(static_cast<char>(code)).empty() ? 0 : 1;
+        benchmark::DoNotOptimize(refused);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 38);
+}
+BENCHMARK(BM_IsYouXiaoBid_AllCallsAfter40);
+
+}  // namespace
+
+BENCHMARK_MAIN();

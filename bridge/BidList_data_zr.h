@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "bridge/BidOne_data_zr.h"
+
+// One board's bidding in call order. The list keeps no seats: every question
+// that needs one takes the board number, whose dealer is seat (n - 1) mod 4,
+// and call i belongs to seat (dealer + i) mod 4.
+//
+// ReceiveOneBid does not check anything: the tray appends what the server
+// returns, and callers ask IsYouXiaoBid before they offer or send a call.
+class BidList_data_zr {
+  public:
+    // Empty when the call may be made now, else the bilingual message of the
+    // first rule it breaks.
+    std::string IsYouXiaoBid(char bid) const;
+    bool IsEnd_Biding() const;
+    bool IsAllPass() const;
+    int GetPassCount_tail() const;
+    char GetLastBid_LevelSuit() const;
+    char GetNextBidValue_LevelSuit() const;
+    bool IsMayDouble() const;
+    bool IsMayReDouble() const;
+    int calcSeatNum_cur(int boardNum) const;
+    char calcBidValue_contract() const;
+    char IsDoubleContract() const;
+    int calcSeatNum_Declarer(int boardNum) const;
+    // A copy of call `index`; an index outside the list gives a fresh call
+    // with code 0 rather than reading past the vector.
+    BidOne_data_zr getBidOne_zr(int index) const;
+
+    void ReceiveOneBid(char bid, bool alertSelf);
+    // toText true: the list as text, two bytes per call (code, alert mark);
+    // `text` is ignored. toText false: the list is replaced by the calls read
+    // from `text` and the empty text is returned.
+    std::string BidList_2_str(std::string text, bool toText);
+
+    std::vector<BidOne_data_zr> m_vecBid;
+
+  private:
+    // Index of the last call that is not a pass, -1 when there is none.
+    int index_last_call() const;
+    static int dealer_of(int boardNum);
+};

@@ -1,0 +1,37 @@
+#include "bridge/BoardNumList_toPad.h"
+
+#include "net/JsonFunc_std.h"
+
+namespace {
+const std::string kBoardsKey = "V_";
+}
+
+void BoardNumList_toPad::Data_x_Json(Json::Value* value, bool save) {
+    using J = JsonFunc_std;
+    if (save) {
+        // Starting from null keeps an empty list off the wire, as every other
+        // empty value is.
+        Json::Value boards;
+        for (const auto& [board, enabled] : m_vecBoardNum) {
+            Json::Value item(Json::objectValue);
+            J::Add_int_(&item, 7, board);
+            J::Add_bool_byINT(&item, 9, enabled);
+            boards.append(item);
+        }
+        J::AddItem_JsonValue(value, kBoardsKey, &boards);
+    } else {
+        m_vecBoardNum.clear();
+        const Json::Value* boards = J::find_member(value, kBoardsKey);
+        int n = J::array_size(boards);
+        m_vecBoardNum.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const Json::Value* item = J::array_element(boards, i);
+            m_vecBoardNum.emplace_back(J::GetValue_int(item, 7, 0, 0),
+                                       J::GetValue_bool_byINT(item, 9));
+        }
+    }
+    J::Value_2_json_str(value, 1, strPlayerName_n, save);
+    J::Value_2_json_str(value, 2, strPlayerName_s, save);
+    J::Value_2_json_str(value, 3, strPlayerName_e, save);
+    J::Value_2_json_str(value, 4, strPlayerName_w, save);
+}

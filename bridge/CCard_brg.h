@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+// Suits, ranks and the one-byte card code 48 + 13 * suit + (rank - 2): the
+// 52 cards are '0' (club two) to 'c' (spade ace); 47 ('/') is no card.
+class CCard_brg {
+  public:
+    // Suit numbers 0 clubs, 1 diamonds, 2 hearts, 3 spades; 4 is no trump,
+    // which only a bid can name.
+    class SuitID {
+      public:
+        static std::string GetText_suit(int suitID, bool symbol);
+    };
+
+    // Ranks 2..14 with 11..14 the jack, queen, king and ace.
+    class Rank_card {
+      public:
+        static std::string Rank_to_Text(int rank);
+    };
+
+    static std::string card_2_ShowText(char card, bool symbol);
+};

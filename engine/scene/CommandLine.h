@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// table-terminal [--headless] [--size WxH] [--data-dir DIR] [--script FILE]
+struct CommandLine {
+    bool headless = false;
+    int width = 480;
+    int height = 720;
+    std::string data_dir;
+    std::string script;
+    // Set when the arguments cannot be used; says which and why.
+    std::string error;
+
+    static CommandLine parse(const std::vector<std::string>& args);
+    static CommandLine parse(int argc, char** argv);
+    static const char* usage();
+};
+
+}  // namespace engine

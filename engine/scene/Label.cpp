@@ -1,0 +1,143 @@
+#include "engine/scene/Label.h"
+
+#include "engine/scene/Director.h"
+#include "engine/scene/Renderer.h"
+
+namespace engine {
+
+namespace {
+
+// Until the first frame the text is measured at the scale the renderer
+// last drew with, so sizes taken by layouts match what will be drawn.
+float current_scale() {
+    Renderer* r = Director::instance().renderer();
+    return r != nullptr && r->pixels_per_unit() > 0 ? r->pixels_per_unit() : 1.0f;
+}
+
+}  // namespace
+
+Label* Label::create(const std::string& text, const std::string& font_file, float font_size,
+                     Size dimensions, HAlign h_align, VAlign v_align) {
+    return Node::create_initialised<Label>(text, font_file, font_size, dimensions, h_align,
+                                           v_align);
+}
+
+bool Label::init(const std::string& text, const std::string& font_file, float font_size,
+                 Size dimensions, HAlign h_align, VAlign v_align) {
+    TextStyle style;
+    style.font_file = font_file;
+    style.font_size = font_size;
+    style.dimensions = dimensions;
+    style.h_align = h_align;
+    style.v_align = v_align;
+    set_anchor_point(Point(0.5f, 0.5f));
+    texture_.set_scale(current_scale());
+    texture_.set_style(style);
+    texture_.set_text(text);
+    refit();
+    return true;
+}
+
+void Label::refit() {
+    set_content_size(texture_.size());
+    mark_dirty();
+}
+
+void Label::set_string(const std::string& text) {
+    if (text == texture_.text()) {
+        return;
+    }
+    texture_.set_text(text);
+    refit();
+}
+
+void Label::set_text_color(Color4B color) {
+    if (color == text_color_) {
+        return;
+    }
+    text_color_ = color;
+    mark_dirty();
+}
+
+void Label::change_style(const TextStyle& style) {
+    if (style == texture_.style()) {
+        return;
+    }
+    texture_.set_style(style);
+    refit();
+}
+
+void Label::set_font_file(const std::string& font_file) {
+    TextStyle s = texture_.style();
+    s.font_file = font_file;
+    change_style(s);
+}
+
+void Label::set_font_size(float size) {
+    TextStyle s = texture_.style();
+    s.font_size = size;
+    change_style(s);
+}
+
+void Label::set_font_weight(FontWeight weight) {
+    TextStyle s = texture_.style();
+    s.weight = weight;
+    change_style(s);
+}
+
+void Label::set_underline(bool underline) {
+    TextStyle s = texture_.style();
+    s.underline = underline;
+    change_style(s);
+}
+
+void Label::set_dimensions(Size dimensions) {
+    TextStyle s = texture_.style();
+    s.dimensions = dimensions;
+    change_style(s);
+}
+
+void Label::set_horizontal_alignment(HAlign align) {
+    TextStyle s = texture_.style();
+    s.h_align = align;
+    change_style(s);
+}
+
+void Label::set_vertical_alignment(VAlign align) {
+    TextStyle s = texture_.style();
+    s.v_align = align;
+    change_style(s);
+}
+
+void Label::draw(Renderer& renderer, const AffineTransform& world) {
+    if (renderer.pixels_per_unit() > 0 && renderer.pixels_per_unit() != texture_.scale()) {
+        // The window was resized: rasterise for the new pixel size. The
+        // design size stays within a rounding of what it was.
+        texture_.set_scale(renderer.pixels_per_unit());
+    }
+    SDL_Texture* t = texture_.texture(renderer.sdl());
+    if (t == nullptr) {
+        return;
+    }
+    int tw = 0;
+    int th = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+    Size s = texture_.size();
+    Color3B tint = get_color();
+    Color4B c(static_cast<std::uint8_t>(text_color_.r * tint.r / 255),
+              static_cast<std::uint8_t>(text_color_.g * tint.g / 255),
+              static_cast<std::uint8_t>(text_color_.b * tint.b / 255),
+              static_cast<std::uint8_t>(text_color_.a * get_displayed_opacity() / 255));
+    // Drawn at the top of the content rectangle, where the first line of a
+    // label sized by someone else would sit.
+    Size box = get_content_size();
+    renderer.draw_texture(t, world, Rect(0, box.height - s.height, s.width, s.height),
+                          Rect(0, 0, static_cast<float>(tw), static_cast<float>(th)), c);
+}
+
+void Label::describe(NodeInfo& info) const {
+    info.type = "Label";
+    info.text = texture_.text();
+}
+
+}  // namespace engine

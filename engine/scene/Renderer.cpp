@@ -1,0 +1,152 @@
+#include "engine/scene/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+void Renderer::set_viewport(const Rect& visible, int output_w, int output_h) {
+    const float s = visible.width() > 0 ? static_cast<float>(output_w) / visible.width() : 1.0f;
+    pixels_per_unit_ = s;
+    to_pixels_ = AffineTransform{s, 0, 0, -s, -visible.min_x() * s,
+                                 static_cast<float>(output_h) + visible.min_y() * s};
+    clips_.clear();
+    if (sdl_) SDL_RenderSetClipRect(sdl_, nullptr);
+}
+
+void Renderer::clear(Color4B color) {
+    if (!sdl_) return;
+    SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
+    SDL_RenderClear(sdl_);
+}
+
+void Renderer::draw_triangles(SDL_Texture* texture, const AffineTransform& world,
+                              const Vertex* vertices, int count, const int* indices,
+                              int index_count) {
+    if (!sdl_ || !vertices || count < 3) return;
+    AffineTransform t = to_pixels_ * world;
+    // Float noise of a quarter turn (cos 90° is -4e-8, not 0) is cleaned
+    // away so that such geometry is exactly on the pixel axes.
+    const float tiny = 1e-5f * (std::fabs(t.a) + std::fabs(t.b) + std::fabs(t.c) + std::fabs(t.d));
+    for (float* m : {&t.a, &t.b, &t.c, &t.d})
+        if (std::fabs(*m) < tiny) *m = 0;
+    // Geometry along the pixel axes lands on whole pixels, so that text
+    // drawn at its natural size stays as crisp as it was rasterised.
+    const bool quarter_turn = t.a == 0 && t.d == 0;
+    const bool snap = (t.b == 0 && t.c == 0) || quarter_turn;
+    scratch_.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        Point p = t.apply(vertices[i].position);
+        if (snap) p = Point(std::round(p.x), std::round(p.y));
+        const Color4B& c = vertices[i].color;
+        scratch_[i].position = SDL_FPoint{p.x, p.y};
+        scratch_[i].color = SDL_Color{c.r, c.g, c.b, c.a};
+        scratch_[i].tex_coord = SDL_FPoint{vertices[i].uv.x, vertices[i].uv.y};
+    }
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    if (texture && quarter_turn) {
+        // SDL turns a textured quad that is a rectangle on screen into a
+        // rotated blit, and its software blit garbles quarter turns of
+        // textures with an odd side (text at 90°). Three triangles around
+        // each triangle's centroid are never taken for a rectangle, so the
+        // quad goes through the triangle rasteriser like any other angle.
+        split_.clear();
+        const int n = index_count > 0 ? index_count : count;
+        for (int i = 0; i + 2 < n; i += 3) {
+            const int k[3] = {indices ? indices[i] : i, indices ? indices[i + 1] : i + 1,
+                              indices ? indices[i + 2] : i + 2};
+            if (k[0] < 0 || k[1] < 0 || k[2] < 0 || k[0] >= count || k[1] >= count || k[2] >= count)
+                continue;
+            SDL_Vertex c{};
+            int r = 0, g = 0, b = 0, a = 0;
+            for (int j : k) {
+                c.position.x += scratch_[j].position.x / 3;
+                c.position.y += scratch_[j].position.y / 3;
+                c.tex_coord.x += scratch_[j].tex_coord.x / 3;
+                c.tex_coord.y += scratch_[j].tex_coord.y / 3;
+                r += scratch_[j].color.r;
+                g += scratch_[j].color.g;
+                b += scratch_[j].color.b;
+                a += scratch_[j].color.a;
+            }
+            c.color = SDL_Color{static_cast<Uint8>(r / 3), static_cast<Uint8>(g / 3),
+                                static_cast<Uint8>(b / 3), static_cast<Uint8>(a / 3)};
+            const int ci = static_cast<int>(scratch_.size());
+            scratch_.push_back(c);
+            for (int e = 0; e < 3; ++e) {
+                split_.push_back(k[e]);
+                split_.push_back(k[(e + 1) % 3]);
+                split_.push_back(ci);
+            }
+        }
+        SDL_RenderGeometry(sdl_, texture, scratch_.data(), static_cast<int>(scratch_.size()),
+                           split_.data(), static_cast<int>(split_.size()));
+    } else {
+        SDL_RenderGeometry(sdl_, texture, scratch_.data(), count, indices, index_count);
+    }
+    ++draw_calls_;
+}
+
+void Renderer::fill_rect(const AffineTransform& world, const Rect& local, Color4B color) {
+    if (local.width() <= 0 || local.height() <= 0 || color.a == 0) return;
+    const Vertex v[4] = {{Point(local.min_x(), local.min_y()), color, {}},
+                         {Point(local.max_x(), local.min_y()), color, {}},
+                         {Point(local.max_x(), local.max_y()), color, {}},
+                         {Point(local.min_x(), local.max_y()), color, {}}};
+    static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
+    draw_triangles(nullptr, world, v, 4, kQuad, 6);
+}
+
+void Renderer::draw_texture(SDL_Texture* texture, const AffineTransform& world, const Rect& local,
+                            const Rect& source, Color4B tint) {
+    if (!texture || local.width() <= 0 || local.height() <= 0 || tint.a == 0) return;
+    int tw = 0, th = 0;
+    if (SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0 || tw <= 0 || th <= 0) return;
+    const float u0 = source.min_x() / tw, u1 = source.max_x() / tw;
+    const float v0 = source.min_y() / th, v1 = source.max_y() / th;
+    // Texture rows run downwards, local y upwards: the top of the picture
+    // (v0) goes to the top of the rectangle (max_y).
+    const Vertex v[4] = {{Point(local.min_x(), local.min_y()), tint, Point(u0, v1)},
+                         {Point(local.max_x(), local.min_y()), tint, Point(u1, v1)},
+                         {Point(local.max_x(), local.max_y()), tint, Point(u1, v0)},
+                         {Point(local.min_x(), local.max_y()), tint, Point(u0, v0)}};
+    static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
+    draw_triangles(texture, world, v, 4, kQuad, 6);
+}
+
+void Renderer::push_clip(const Rect& world_rect) {
+    const Rect px = to_pixels_.apply(world_rect);
+    SDL_Rect r{static_cast<int>(std::floor(px.min_x())), static_cast<int>(std::floor(px.min_y())),
+               0, 0};
+    r.w = std::max(0, static_cast<int>(std::ceil(px.max_x())) - r.x);
+    r.h = std::max(0, static_cast<int>(std::ceil(px.max_y())) - r.y);
+    if (!clips_.empty()) {
+        SDL_Rect both{};
+        if (!SDL_IntersectRect(&clips_.back(), &r, &both)) both = SDL_Rect{r.x, r.y, 0, 0};
+        r = both;
+    }
+    clips_.push_back(r);
+    apply_clip();
+}
+
+void Renderer::pop_clip() {
+    if (!clips_.empty()) clips_.pop_back();
+    apply_clip();
+}
+
+void Renderer::apply_clip() {
+    if (!sdl_) return;
+    if (clips_.empty()) {
+        SDL_RenderSetClipRect(sdl_, nullptr);
+    } else if (clips_.back().w == 0 || clips_.back().h == 0) {
+        // SDL treats an empty clip rectangle as "no clipping"; a one-pixel
+        // rectangle off the output clips everything instead.
+        SDL_Rect nothing{-2, -2, 1, 1};
+        SDL_RenderSetClipRect(sdl_, &nothing);
+    } else {
+        SDL_RenderSetClipRect(sdl_, &clips_.back());
+    }
+}
+
+}  // namespace engine

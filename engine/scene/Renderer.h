@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <SDL.h>
+
+#include "engine/base/Geometry.h"
+#include "engine/scene/AffineTransform.h"
+#include "engine/scene/Color.h"
+#include "engine/scene/Vertex.h"
+
+namespace engine {
+
+// Turns triangles in a node's local coordinates into SDL_RenderGeometry
+// calls. The director sets the design-to-pixel mapping before each frame;
+// widgets only ever see design coordinates and their world transform.
+class Renderer {
+public:
+    explicit Renderer(SDL_Renderer* renderer) : sdl_(renderer) {}
+
+    SDL_Renderer* sdl() const { return sdl_; }
+
+    // Design coordinates inside `visible` fill the whole output of
+    // `output_w` × `output_h` pixels (y flipped: SDL's y points down).
+    void set_viewport(const Rect& visible, int output_w, int output_h);
+    const AffineTransform& design_to_pixels() const { return to_pixels_; }
+    // Output pixels per design unit (the content scale of this frame).
+    float pixels_per_unit() const { return pixels_per_unit_; }
+
+    void clear(Color4B color);
+
+    // `world` maps the vertices' local positions to design coordinates.
+    // Without a texture the triangles are solid in the vertex colours.
+    // Without indices every three vertices make a triangle.
+    void draw_triangles(SDL_Texture* texture, const AffineTransform& world,
+                        const Vertex* vertices, int count, const int* indices = nullptr,
+                        int index_count = 0);
+    // A solid rectangle given in local coordinates.
+    void fill_rect(const AffineTransform& world, const Rect& local, Color4B color);
+    // `source` in texture pixels (y down) stretched over `local`; `tint`
+    // multiplies the texture (white: as it is; alpha: opacity).
+    void draw_texture(SDL_Texture* texture, const AffineTransform& world, const Rect& local,
+                      const Rect& source, Color4B tint);
+
+    // Nested clip rectangles in design coordinates (world space); each push
+    // intersects with the current one.
+    void push_clip(const Rect& world_rect);
+    void pop_clip();
+
+    // Geometry calls submitted since the counter was reset (tests, benches).
+    std::uint64_t draw_calls() const { return draw_calls_; }
+    void reset_draw_calls() { draw_calls_ = 0; }
+
+private:
+    void apply_clip();
+
+    SDL_Renderer* sdl_;
+    AffineTransform to_pixels_;
+    float pixels_per_unit_ = 1;
+    std::vector<SDL_Rect> clips_;
+    std::vector<SDL_Vertex> scratch_;
+    std::vector<int> split_;
+    std::uint64_t draw_calls_ = 0;
+};
+
+}  // namespace engine

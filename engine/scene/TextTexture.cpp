@@ -1,0 +1,154 @@
+#include "engine/scene/TextTexture.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/TextLayout.h"
+
+namespace engine {
+
+void TextTexture::set_text(const std::string& text) {
+    if (text == text_) {
+        return;
+    }
+    text_ = text;
+    layout_dirty_ = pixels_dirty_ = true;
+}
+
+void TextTexture::set_style(const TextStyle& style) {
+    if (style == style_) {
+        return;
+    }
+    style_ = style;
+    layout_dirty_ = pixels_dirty_ = true;
+}
+
+void TextTexture::set_scale(float pixels_per_unit) {
+    if (!(pixels_per_unit > 0) || pixels_per_unit == scale_) {
+        return;
+    }
+    scale_ = pixels_per_unit;
+    layout_dirty_ = pixels_dirty_ = true;
+}
+
+TTF_Font* TextTexture::font() {
+    int px = static_cast<int>(std::lround(style_.font_size * scale_));
+    return FontCache::shared().get(style_.font_file, std::max(px, 1), style_.weight,
+                                   style_.underline);
+}
+
+Size TextTexture::size() {
+    layout();
+    return size_;
+}
+
+const std::vector<std::string>& TextTexture::lines() {
+    layout();
+    return lines_;
+}
+
+void TextTexture::layout() {
+    if (!layout_dirty_) {
+        return;
+    }
+    layout_dirty_ = false;
+    lines_.clear();
+    line_widths_.clear();
+    TTF_Font* f = font();
+    int max_width = static_cast<int>(std::floor(style_.dimensions.width * scale_));
+    int text_width = 0;
+    int line_skip = 0;
+    if (f != nullptr && !text_.empty()) {
+        lines_ = TextLayout::wrap(text_, max_width,
+                                  [f](std::string_view s) { return FontCache::measure(f, s); });
+        for (const std::string& l : lines_) {
+            int w = FontCache::measure(f, l);
+            line_widths_.push_back(w);
+            text_width = std::max(text_width, w);
+        }
+        line_skip = TTF_FontLineSkip(f);
+    }
+    int text_height = static_cast<int>(lines_.size()) * line_skip;
+    pixel_width_ = style_.dimensions.width > 0
+                       ? static_cast<int>(std::lround(style_.dimensions.width * scale_))
+                       : text_width;
+    pixel_height_ = style_.dimensions.height > 0
+                        ? static_cast<int>(std::lround(style_.dimensions.height * scale_))
+                        : text_height;
+    size_ = Size(style_.dimensions.width > 0 ? style_.dimensions.width : text_width / scale_,
+                 style_.dimensions.height > 0 ? style_.dimensions.height : text_height / scale_);
+}
+
+SDL_Surface* TextTexture::rasterize() {
+    TTF_Font* f = font();
+    if (f == nullptr || pixel_width_ <= 0 || pixel_height_ <= 0) {
+        return nullptr;
+    }
+    SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, pixel_width_, pixel_height_, 32,
+                                                         SDL_PIXELFORMAT_ARGB8888);
+    if (canvas == nullptr) {
+        return nullptr;
+    }
+    SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 255, 255, 255, 0));
+    int line_skip = TTF_FontLineSkip(f);
+    int total = static_cast<int>(lines_.size()) * line_skip;
+    int y = 0;
+    if (style_.v_align == VAlign::Center) {
+        y = (pixel_height_ - total) / 2;
+    } else if (style_.v_align == VAlign::Bottom) {
+        y = pixel_height_ - total;
+    }
+    const SDL_Color white{255, 255, 255, 255};
+    for (std::size_t i = 0; i < lines_.size(); ++i, y += line_skip) {
+        if (lines_[i].empty()) {
+            continue;
+        }
+        SDL_Surface* line = TTF_RenderUTF8_Blended(f, lines_[i].c_str(), white);
+        if (line == nullptr) {
+            continue;
+        }
+        int x = 0;
+        if (style_.h_align == HAlign::Center) {
+            x = (pixel_width_ - line->w) / 2;
+        } else if (style_.h_align == HAlign::Right) {
+            x = pixel_width_ - line->w;
+        }
+        // The canvas is transparent white, so blending white glyphs onto it
+        // keeps the colour white and only adds coverage: no dark fringes,
+        // and lines whose descenders reach into the next line still merge.
+        SDL_SetSurfaceBlendMode(line, SDL_BLENDMODE_BLEND);
+        SDL_Rect dst{x, y, line->w, line->h};
+        SDL_BlitSurface(line, nullptr, canvas, &dst);
+        SDL_FreeSurface(line);
+    }
+    return canvas;
+}
+
+SDL_Texture* TextTexture::texture(SDL_Renderer* renderer) {
+    layout();
+    if (!pixels_dirty_) {
+        if (SDL_Texture* t = texture_.get()) {
+            return t;
+        }
+    }
+    texture_.reset();
+    pixels_dirty_ = false;
+    if (renderer == nullptr || lines_.empty()) {
+        return nullptr;
+    }
+    SDL_Surface* canvas = rasterize();
+    if (canvas == nullptr) {
+        return nullptr;
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, canvas);
+    SDL_FreeSurface(canvas);
+    if (t == nullptr) {
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    texture_.reset(t);
+    ++build_count_;
+    return t;
+}
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "engine/base/TcpClientSocket.h"
+
+class CommMsg_base;
+
+// The connection to the scoring server. Each successful connect starts one
+// detached receive thread that cuts packets out of the stream and posts each
+// decoded message (a heap CommMsg_kk the receiver owns) under
+// "socket_receive"; the end of the connection is posted as message -1.
+//
+// Every connection gets a process-unique, increasing tag, stamped on every
+// message it produces. A receive thread reads only its own connection (it
+// holds that descriptor itself), stops posting once a newer connection was
+// opened on this socket, and shares only reference-counted state with the
+// socket, so it may outlive it.
+class Socket_wy : public engine::TcpClientSocket {
+public:
+    static const char* const kNotificationName;  // "socket_receive"
+    static constexpr int kReadChunk = 1024;
+
+    Socket_wy();
+    ~Socket_wy() override;
+
+    bool connectServer1(std::string address, int port);
+    // Frames and sends `msg`; on failure posts message -1 from this thread.
+    void send_wy(CommMsg_base* msg);
+    void closeSocket_wy();
+
+    // True for a message of a connection older than the latest one opened
+    // here. The current connection's messages, and those of a connection
+    // that was closed with no newer one opened, are not stale.
+    bool is_stale(const CommMsg_base* msg) const;
+
+    // Tag of the latest connection opened here; 0 before the first.
+    std::int64_t current_connection_tag() const;
+    // Receive threads of this socket that have not ended yet.
+    int receive_threads() const;
+
+    struct SharedState {
+        // Held by a receive thread while it builds and posts one message,
+        // and by connect while it publishes a newer connection's tag.
+        std::mutex m_mutex;
+        std::atomic<std::int64_t> latest_tag{0};
+        std::atomic<int> live_threads{0};
+    };
+
+private:
+    // Starts the detached receive thread of the connection just opened.
+    bool _ThreadStart_receive_cpp11();
+    static void _Thread_receiveSocket(engine::TcpClientSocket::Reader reader,
+                                      std::shared_ptr<SharedState> state, std::int64_t tag);
+
+    std::shared_ptr<SharedState> state_;
+};

@@ -1,0 +1,44 @@
+#include "server/CsvExport.h"
+
+#include "bridge/CBid_static.h"
+#include "bridge/CCard_brg.h"
+#include "bridge/CSeat_const.h"
+#include "engine/base/FileUtils.h"
+
+namespace server {
+
+namespace {
+
+std::string contract_text(const StoredResult& r) {
+    if (r.status == ResultStatus::Cancelled) return "cancelled";
+    if (r.contract == 67) return "passed out";
+    std::string text = CBid_static::GetShowText_bid(r.contract, 1);
+    if (r.doubled == 68) text += "X";
+    if (r.doubled == 69) text += "XX";
+    return text;
+}
+
+}  // namespace
+
+std::string CsvExport::to_csv(Storage& storage) {
+    std::string out = "round,table,board,contract,declarer,lead,result,ns_score\n";
+    for (const auto& r : storage.all_results()) {
+        const bool played = r.status == ResultStatus::Played && r.contract != 67;
+        out +=
+            std::to_string(r.round) + "," + std::to_string(r.table) + "," +
+            std::to_string(r.board) + "," + contract_text(r) + "," +
+            (played ? CSeat_const::GetSeatName(r.declarer, false) : std::string()) + "," +
+            (played && r.lead != 47 ? CCard_brg::card_2_ShowText(r.lead, false) : std::string()) +
+            "," + (played ? CSeat_const::GetText_Result_Contract(r.result, false) : std::string()) +
+            "," + std::to_string(r.ns_score) + "\n";
+    }
+    return out;
+}
+
+bool CsvExport::write_file(Storage& storage, const std::string& path, std::string* error) {
+    if (engine::FileUtils::write_file_atomic(path, to_csv(storage))) return true;
+    if (error != nullptr) *error = path + ": cannot be written";
+    return false;
+}
+
+}  // namespace server

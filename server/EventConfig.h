@@ -1,0 +1,79 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace server {
+
+enum class BoardMode { Tray, Contract, Tricks };
+
+struct Team {
+    std::string id;
+    std::string name;
+    std::vector<std::string> players;
+};
+
+struct TableInfo {
+    int number = 0;
+    std::string name;
+};
+
+struct BoardInfo {
+    int number = 0;
+    int vulnerability = 0;  // code 0..3, by the 16-board cycle
+    // Tricks mode only: the declarer the server proposes and the two point
+    // texts shown on the tricks panel.
+    int tricks_declarer = 0;
+    std::string ns_points;
+    std::string ew_points;
+};
+
+// Who sits at one table in one round: the North-South team is the table's
+// "home" side in every answer (line-up, board list, movement sheet).
+struct Seating {
+    int table = 0;
+    std::string ns_team;
+    std::string ew_team;
+};
+
+struct Round {
+    int number = 0;
+    std::string name;
+    BoardMode mode = BoardMode::Contract;
+    bool screens = false;
+    bool mini_bridge = false;
+    std::vector<BoardInfo> boards;
+    std::vector<Seating> movement;
+};
+
+// The event as its file defines it. Immutable once loaded; everything that
+// changes during play lives in the storage.
+class EventConfig {
+public:
+    std::string name;
+    std::string join_code;
+    std::string td_password;
+    bool fast_undo_allowed = false;
+    int fast_undo_seconds = 0;
+    std::vector<Team> teams;
+    std::vector<TableInfo> tables;
+    std::map<int, int> recorder_tables;  // recorder number -> table number
+    std::vector<Round> rounds;
+
+    // Standard duplicate vulnerability of board n (1-based, repeating every 16).
+    static int cycle_vulnerability(int board);
+
+    const TableInfo* table(int number) const;
+    const Team* team(const std::string& id) const;
+    const Round* round(int number) const;
+    // The recorder's table, 0 when the event does not know the recorder.
+    int table_of_recorder(int recorder) const;
+    // The round that holds the board, nullptr for a board of no round.
+    const Round* round_of_board(int board) const;
+    const BoardInfo* board(int number) const;
+    const Seating* seating(int round, int table) const;
+    int round_count() const { return static_cast<int>(rounds.size()); }
+};
+
+}  // namespace server

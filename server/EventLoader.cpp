@@ -1,0 +1,322 @@
+#include "server/EventLoader.h"
+
+#include <json/json.h>
+
+#include <set>
+
+#include "engine/base/FileUtils.h"
+#include "net/JsonFunc_std.h"
+
+namespace server {
+
+namespace {
+
+constexpr int kMaxBoardNumber = 9999;
+constexpr std::size_t kMaxTextBytes = 200;
+
+// Collects the first error; every reader below stops at the first one.
+class Reader {
+public:
+    explicit Reader(std::string* error) : error_(error) {}
+
+    bool fail(const std::string& where, const std::string& what) {
+        if (ok_ && error_ != nullptr) *error_ = where + ": " + what;
+        ok_ = false;
+        return false;
+    }
+    bool ok() const { return ok_; }
+
+    const Json::Value* member(const Json::Value* object, const std::string& key) {
+        return JsonFunc_std::find_member(object, key);
+    }
+
+    bool text(const Json::Value* object, const std::string& where, const std::string& key,
+              std::string* out, bool required) {
+        const Json::Value* v = member(object, key);
+        if (v == nullptr || v->isNull()) {
+            if (required) return fail(where, "\"" + key + "\" is missing");
+            return true;
+        }
+        if (!v->isString()) return fail(where, "\"" + key + "\" must be a text");
+        *out = v->asString();
+        if (out->size() > kMaxTextBytes) return fail(where, "\"" + key + "\" is too long");
+        return true;
+    }
+
+    bool integer(const Json::Value* object, const std::string& where, const std::string& key,
+                 int* out, bool required, int lo, int hi) {
+        const Json::Value* v = member(object, key);
+        if (v == nullptr || v->isNull()) {
+            if (required) return fail(where, "\"" + key + "\" is missing");
+            return true;
+        }
+        if (!v->isInt()) return fail(where, "\"" + key + "\" must be a whole number");
+        const int n = v->asInt();
+        if (n < lo || n > hi) {
+            return fail(where, "\"" + key + "\" must be from " + std::to_string(lo) + " to " +
+                                   std::to_string(hi));
+        }
+        *out = n;
+        return true;
+    }
+
+    bool flag(const Json::Value* object, const std::string& where, const std::string& key,
+              bool* out) {
+        const Json::Value* v = member(object, key);
+        if (v == nullptr || v->isNull()) return true;
+        if (!v->isBool()) return fail(where, "\"" + key + "\" must be true or false");
+        *out = v->asBool();
+        return true;
+    }
+
+    const Json::Value* array(const Json::Value* object, const std::string& where,
+                             const std::string& key) {
+        const Json::Value* v = member(object, key);
+        if (v == nullptr || !v->isArray() || v->empty()) {
+            fail(where, "\"" + key + "\" must be a non-empty list");
+            return nullptr;
+        }
+        return v;
+    }
+
+private:
+    std::string* error_;
+    bool ok_ = true;
+};
+
+int seat_of(const std::string& text) {
+    if (text == "N") return 0;
+    if (text == "E") return 1;
+    if (text == "S") return 2;
+    if (text == "W") return 3;
+    return -1;
+}
+
+bool read_mode(Reader& r, const Json::Value* object, const std::string& where, Round* round) {
+    std::string mode;
+    if (!r.text(object, where, "mode", &mode, true)) return false;
+    if (mode == "tray") {
+        round->mode = BoardMode::Tray;
+    } else if (mode == "contract") {
+        round->mode = BoardMode::Contract;
+    } else if (mode == "tricks") {
+        round->mode = BoardMode::Tricks;
+    } else {
+        return r.fail(where, "\"mode\" must be \"tray\", \"contract\" or \"tricks\"");
+    }
+    return r.flag(object, where, "screens", &round->screens) &&
+           r.flag(object, where, "mini_bridge", &round->mini_bridge);
+}
+
+bool read_board(Reader& r, const Json::Value* v, const std::string& where, const Round& round,
+                BoardInfo* board) {
+    if (v->isInt()) {
+        board->number = v->asInt();
+    } else if (v->isObject()) {
+        if (!r.integer(v, where, "board", &board->number, true, 1, kMaxBoardNumber)) return false;
+        std::string declarer;
+        if (!r.text(v, where, "declarer", &declarer, false)) return false;
+        if (!declarer.empty()) {
+            board->tricks_declarer = seat_of(declarer);
+            if (board->tricks_declarer < 0) {
+                return r.fail(where, "\"declarer\" must be \"N\", \"E\", \"S\" or \"W\"");
+            }
+        }
+        if (!r.text(v, where, "ns_points", &board->ns_points, false) ||
+            !r.text(v, where, "ew_points", &board->ew_points, false)) {
+            return false;
+        }
+        if (round.mode != BoardMode::Tricks &&
+            (!declarer.empty() || !board->ns_points.empty() || !board->ew_points.empty())) {
+            return r.fail(where, "declarer and point texts belong to rounds in tricks mode");
+        }
+    } else {
+        return r.fail(where, "a board is a number or an object with \"board\"");
+    }
+    if (board->number < 1 || board->number > kMaxBoardNumber) {
+        return r.fail(where, "board numbers are 1 to " + std::to_string(kMaxBoardNumber));
+    }
+    board->vulnerability = EventConfig::cycle_vulnerability(board->number);
+    return true;
+}
+
+bool read_teams(Reader& r, const Json::Value* root, EventConfig* event) {
+    const Json::Value* teams = r.array(root, "event", "teams");
+    if (teams == nullptr) return false;
+    for (int i = 0; i < JsonFunc_std::array_size(teams); ++i) {
+        const std::string where = "teams[" + std::to_string(i) + "]";
+        const Json::Value* t = JsonFunc_std::array_element(teams, i);
+        Team team;
+        if (!r.text(t, where, "id", &team.id, true) ||
+            !r.text(t, where, "name", &team.name, true)) {
+            return false;
+        }
+        if (event->team(team.id) != nullptr) return r.fail(where, "team id used twice");
+        const Json::Value* players = r.array(t, where, "players");
+        if (players == nullptr) return false;
+        for (int k = 0; k < JsonFunc_std::array_size(players); ++k) {
+            const Json::Value* p = JsonFunc_std::array_element(players, k);
+            if (!p->isString() || p->asString().empty() || p->asString().size() > kMaxTextBytes) {
+                return r.fail(where + ".players[" + std::to_string(k) + "]",
+                              "a player is a non-empty text");
+            }
+            team.players.push_back(p->asString());
+        }
+        event->teams.push_back(team);
+    }
+    return true;
+}
+
+bool read_tables(Reader& r, const Json::Value* root, EventConfig* event) {
+    const Json::Value* tables = r.array(root, "event", "tables");
+    if (tables == nullptr) return false;
+    for (int i = 0; i < JsonFunc_std::array_size(tables); ++i) {
+        const std::string where = "tables[" + std::to_string(i) + "]";
+        const Json::Value* t = JsonFunc_std::array_element(tables, i);
+        TableInfo table;
+        if (!r.integer(t, where, "table", &table.number, true, 1, 999) ||
+            !r.text(t, where, "name", &table.name, false)) {
+            return false;
+        }
+        if (event->table(table.number) != nullptr) return r.fail(where, "table number used twice");
+        event->tables.push_back(table);
+    }
+    const Json::Value* recorders = r.array(root, "event", "recorders");
+    if (recorders == nullptr) return false;
+    for (int i = 0; i < JsonFunc_std::array_size(recorders); ++i) {
+        const std::string where = "recorders[" + std::to_string(i) + "]";
+        const Json::Value* rec = JsonFunc_std::array_element(recorders, i);
+        int recorder = 0;
+        int table = 0;
+        if (!r.integer(rec, where, "recorder", &recorder, true, 1, 999999) ||
+            !r.integer(rec, where, "table", &table, true, 1, 999)) {
+            return false;
+        }
+        if (event->table(table) == nullptr) return r.fail(where, "no such table");
+        if (event->recorder_tables.count(recorder) != 0) {
+            return r.fail(where, "recorder number used twice");
+        }
+        event->recorder_tables[recorder] = table;
+    }
+    return true;
+}
+
+bool read_movement(Reader& r, const Json::Value* v, const std::string& where,
+                   const EventConfig& event, Round* round) {
+    const Json::Value* movement = r.array(v, where, "movement");
+    if (movement == nullptr) return false;
+    for (int i = 0; i < JsonFunc_std::array_size(movement); ++i) {
+        const std::string at = where + ".movement[" + std::to_string(i) + "]";
+        const Json::Value* m = JsonFunc_std::array_element(movement, i);
+        Seating seating;
+        if (!r.integer(m, at, "table", &seating.table, true, 1, 999) ||
+            !r.text(m, at, "ns", &seating.ns_team, true) ||
+            !r.text(m, at, "ew", &seating.ew_team, true)) {
+            return false;
+        }
+        if (event.table(seating.table) == nullptr) return r.fail(at, "no such table");
+        if (event.team(seating.ns_team) == nullptr || event.team(seating.ew_team) == nullptr) {
+            return r.fail(at, "no such team");
+        }
+        for (const auto& s : round->movement) {
+            if (s.table == seating.table) return r.fail(at, "table seated twice in one round");
+        }
+        round->movement.push_back(seating);
+    }
+    for (const auto& t : event.tables) {
+        bool seated = false;
+        for (const auto& s : round->movement) seated = seated || s.table == t.number;
+        if (!seated) return r.fail(where, "table " + std::to_string(t.number) + " is not seated");
+    }
+    return true;
+}
+
+bool read_rounds(Reader& r, const Json::Value* root, EventConfig* event) {
+    const Json::Value* rounds = r.array(root, "event", "rounds");
+    if (rounds == nullptr) return false;
+    std::set<int> seen;
+    for (int i = 0; i < JsonFunc_std::array_size(rounds); ++i) {
+        const std::string where = "rounds[" + std::to_string(i) + "]";
+        const Json::Value* v = JsonFunc_std::array_element(rounds, i);
+        Round round;
+        round.number = i + 1;
+        round.name = "Round " + std::to_string(round.number);
+        if (!r.text(v, where, "name", &round.name, false) || !read_mode(r, v, where, &round)) {
+            return false;
+        }
+        const Json::Value* boards = r.array(v, where, "boards");
+        if (boards == nullptr) return false;
+        for (int k = 0; k < JsonFunc_std::array_size(boards); ++k) {
+            const std::string at = where + ".boards[" + std::to_string(k) + "]";
+            BoardInfo board;
+            if (!read_board(r, JsonFunc_std::array_element(boards, k), at, round, &board)) {
+                return false;
+            }
+            if (!seen.insert(board.number).second) return r.fail(at, "board number used twice");
+            round.boards.push_back(board);
+        }
+        if (!read_movement(r, v, where, *event, &round)) return false;
+        event->rounds.push_back(round);
+    }
+    return true;
+}
+
+bool read_settings(Reader& r, const Json::Value* root, const std::string& env_td_password,
+                   EventConfig* event) {
+    if (!r.text(root, "event", "name", &event->name, true) ||
+        !r.text(root, "event", "join_code", &event->join_code, true) ||
+        !r.text(root, "event", "td_password", &event->td_password, false)) {
+        return false;
+    }
+    if (event->join_code.empty()) return r.fail("event", "\"join_code\" must not be empty");
+    if (!env_td_password.empty()) event->td_password = env_td_password;
+    // The terminal refuses to send a password of fewer than 2 bytes.
+    if (event->td_password.size() < 2) {
+        return r.fail("event",
+                      "no TD password of at least 2 characters: set \"td_password\" or the "
+                      "environment variable TT_TD_PASSWORD");
+    }
+    const Json::Value* fast = r.member(root, "fast_undo");
+    if (fast != nullptr && !fast->isNull()) {
+        if (!fast->isObject()) return r.fail("fast_undo", "must be an object");
+        if (!r.flag(fast, "fast_undo", "allowed", &event->fast_undo_allowed) ||
+            !r.integer(fast, "fast_undo", "seconds", &event->fast_undo_seconds, false, 0, 3600)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<EventConfig> EventLoader::load_text(const std::string& text,
+                                                  const std::string& env_td_password,
+                                                  std::string* error) {
+    Json::Value root;
+    if (!JsonFunc_std::fromString(&root, text) || !root.isObject()) {
+        if (error != nullptr) *error = "event: the file is not a JSON object";
+        return std::nullopt;
+    }
+    Reader r(error);
+    EventConfig event;
+    if (!read_settings(r, &root, env_td_password, &event) || !read_teams(r, &root, &event) ||
+        !read_tables(r, &root, &event) || !read_rounds(r, &root, &event)) {
+        return std::nullopt;
+    }
+    return event;
+}
+
+std::optional<EventConfig> EventLoader::load_file(const std::string& path,
+                                                  const std::string& env_td_password,
+                                                  std::string* error) {
+    std::string text;
+    if (!engine::FileUtils::read_file(path, text)) {
+        if (error != nullptr) *error = path + ": cannot be read";
+        return std::nullopt;
+    }
+    auto event = load_text(text, env_td_password, error);
+    if (!event && error != nullptr) *error = path + ": " + *error;
+    return event;
+}
+
+}  // namespace server

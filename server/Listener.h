@@ -1,0 +1,68 @@
+#pragma once
+
+#include <asio.hpp>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "net/CommMsg_kk.h"
+#include "server/RequestHandler.h"
+#include "server/RequestLog.h"
+
+namespace server {
+
+struct ListenerOptions {
+    std::string address = "127.0.0.1";
+    int port = 9975;
+    // A connection that has not completed its next request by then is
+    // closed, so a peer that stalls half-way costs only its own socket.
+    std::chrono::milliseconds read_timeout{10000};
+    int threads = 4;
+    // Connections beyond this are closed at once instead of exhausting
+    // descriptors the others need.
+    int max_connections = 4000;
+    // A request larger than this is not one a terminal sends.
+    int max_request_bytes = 64 * 1024;
+    bool stop_on_signals = false;  // SIGINT and SIGTERM end run()
+};
+
+// The TCP side: accepts connections, cuts packets, hands each decoded
+// request to the request function and sends its answer back on the same
+// connection, any number of times until the peer closes.
+class Listener {
+public:
+    using RequestFn = std::function<HandledRequest(const CommMsg_kk&)>;
+
+    Listener(RequestFn on_request, RequestLog& log, ListenerOptions options);
+    ~Listener();
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+    // Binds and listens; false (with the reason) when the address is taken
+    // or invalid.
+    bool open(std::string* error);
+    // Serves until stop() (or a signal with stop_on_signals).
+    void run();
+    // From any thread.
+    void stop();
+
+    int connections() const { return connections_.load(); }
+
+private:
+    class Connection;
+    void accept_next();
+
+    RequestFn on_request_;
+    RequestLog& log_;
+    ListenerOptions options_;
+    // Declared before the io_context: connections still queued in it count
+    // themselves out while it is destroyed.
+    std::atomic<int> connections_{0};
+    asio::io_context io_;
+    asio::ip::tcp::acceptor acceptor_;
+    asio::steady_timer accept_retry_;
+    asio::signal_set signals_;
+};
+
+}  // namespace server

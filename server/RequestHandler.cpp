@@ -1,0 +1,331 @@
+#include "server/RequestHandler.h"
+
+#include <set>
+
+#include "bridge/BoardHistoryList_toPad.h"
+#include "bridge/BoardNumList_toPad.h"
+#include "bridge/Movement_Sheet_recorder_toPad.h"
+#include "bridge/Set_Line_up_toPad.h"
+#include "net/JsonFunc_std.h"
+#include "server/ServerTexts.h"
+#include "util/Clock.h"
+
+namespace server {
+
+namespace {
+
+// A player's name is a short text; anything longer is a faulty peer.
+constexpr std::size_t kMaxNameBytes = 100;
+
+}  // namespace
+
+RequestHandler::RequestHandler(const EventConfig& event, Storage& storage)
+    : event_(event), storage_(storage) {}
+
+HandledRequest RequestHandler::handle(const CommMsg_kk& request) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    HandledRequest out;
+    Context c;
+    c.request = &request;
+    c.out = &out;
+    out.message = request.Get_yaMsgID();
+    c.language = JsonFunc_std::GetValue_int(&request, 97, 0, 0) == 1 ? 1 : 0;
+
+    // Every request, the join request included, must name this event and a
+    // recorder it knows; nothing else is looked at before that.
+    if (JsonFunc_std::GetValue_str(&request, 2) != event_.join_code) {
+        refuse(c, "加入码不对.||Wrong join code.||<其它>", "wrong join code");
+        return out;
+    }
+    const int recorder = JsonFunc_std::GetValue_int(&request, 21, 0, 0);
+    c.table = event_.table_of_recorder(recorder);
+    if (c.table == 0) {
+        refuse(c,
+               "本赛事没有记录员号 " + std::to_string(recorder) + ".||This event has no recorder " +
+                   std::to_string(recorder) + ".||<其它>",
+               "unknown recorder " + std::to_string(recorder));
+        return out;
+    }
+    out.table = c.table;
+    dispatch(c);
+    return out;
+}
+
+void RequestHandler::dispatch(Context& c) {
+    switch (c.out->message) {
+        case 101:
+            return on_join(c);
+        case 103:
+            return on_movement(c);
+        case 111:
+            return on_board_list(c);
+        case 115:
+            return on_confirm_history(c);
+        case 116:
+            return on_recheck(c);
+        case 121:
+            return on_lineup_get(c);
+        case 123:
+            return on_lineup_set(c);
+        case 131:
+            return on_board(c);
+        case 141:
+            return on_result(c);
+        case 151:
+            return on_call(c);
+        case 153:
+            return on_undo(c);
+        case 155:
+            return on_partner_alert(c);
+        case 159:
+            return on_bid_times(c);
+        case 181:
+            return on_call_td(c);
+        case 193:
+            return on_clear(c);
+        default:
+            refuse(c, "未知的消息.||Unknown message.||<其它>", "unknown message");
+    }
+}
+
+void RequestHandler::refuse(Context& c, const std::string& bilingual, const std::string& reason) {
+    c.out->answer = CommMsg_kk(999);
+    JsonFunc_std::Add_str_(&c.out->answer, CommMsg_base::jsonkey_NotesText,
+                           ServerTexts::pick(bilingual, c.language));
+    c.out->outcome = "refused: " + reason;
+}
+
+void RequestHandler::refuse_storage(Context& c) {
+    refuse(c, "服务器存储出错, 请重试.||Server storage error, please try again.||<其它>",
+           "storage error");
+}
+
+bool RequestHandler::check_td_password(Context& c) {
+    if (JsonFunc_std::GetValue_str(c.request, 23) == event_.td_password) return true;
+    refuse(c, "裁判密码不对.||Wrong TD password.||<其它>", "wrong TD password");
+    return false;
+}
+
+int RequestHandler::current_round(int table) {
+    std::set<int> done;
+    for (const auto& r : storage_.results(table)) done.insert(r.board);
+    for (const auto& round : event_.rounds) {
+        for (const auto& b : round.boards) {
+            if (done.count(b.number) == 0) return round.number;
+        }
+    }
+    return event_.round_count();
+}
+
+const BoardInfo* RequestHandler::board_in_play(Context& c, int board, bool open_only,
+                                               const Round** round_out) {
+    const Round* round = event_.round(current_round(c.table));
+    const BoardInfo* info = nullptr;
+    if (round != nullptr) {
+        for (const auto& b : round->boards) {
+            if (b.number == board) info = &b;
+        }
+    }
+    const std::string n = std::to_string(board);
+    if (info == nullptr) {
+        refuse(c,
+               "牌 " + n + " 不在本桌本轮.||Board " + n +
+                   " is not played at this table in this round.||<其它>",
+               "board " + n + " not in play");
+        return nullptr;
+    }
+    if (open_only && storage_.result(c.table, board)) {
+        refuse(c, "牌 " + n + " 已经录入.||Board " + n + " has been entered.||<其它>",
+               "board " + n + " already entered");
+        return nullptr;
+    }
+    *round_out = round;
+    return info;
+}
+
+BidList_data_zr RequestHandler::bidding_of(int table, int board) {
+    BidList_data_zr list;
+    for (const auto& call : storage_.calls(table, board)) {
+        list.ReceiveOneBid(call.code, call.alert_self);
+        list.m_vecBid.back().set_bAlert_pd(call.alert_pd);
+    }
+    return list;
+}
+
+std::string RequestHandler::bidding_text(int table, int board) {
+    return bidding_of(table, board).BidList_2_str(std::string(), true);
+}
+
+std::optional<LineUp> RequestHandler::latest_lineup(int table, int round) {
+    // Players usually stay in their seats: until a round's line-up is set,
+    // the last one set before it stands.
+    for (int r = round; r >= 1; --r) {
+        if (auto l = storage_.lineup(table, r)) return l;
+    }
+    return std::nullopt;
+}
+
+void RequestHandler::fill_board_list(Context& c, CommMsg_kk& answer) {
+    const int round_number = current_round(c.table);
+    const Round* round = event_.round(round_number);
+    const Seating* seating = event_.seating(round_number, c.table);
+    const TableInfo* table = event_.table(c.table);
+    if (round == nullptr || seating == nullptr || table == nullptr) return;
+
+    std::set<int> done;
+    for (const auto& r : storage_.results(c.table)) done.insert(r.board);
+    BoardNumList_toPad list;
+    for (const auto& b : round->boards)
+        list.m_vecBoardNum.emplace_back(b.number, done.count(b.number) == 0);
+    if (auto l = latest_lineup(c.table, round_number)) {
+        list.strPlayerName_n = l->north;
+        list.strPlayerName_s = l->south;
+        list.strPlayerName_e = l->east;
+        list.strPlayerName_w = l->west;
+    }
+    Json::Value record;
+    list.Data_x_Json(&record, true);
+    JsonFunc_std::AddItem_JsonValue(&answer, 85, &record);
+    JsonFunc_std::Add_str_(&answer, 87,
+                           round->name + " - " + ServerTexts::table_text(*table, c.language));
+    JsonFunc_std::Add_str_(&answer, 121, event_.team(seating->ns_team)->name);
+    JsonFunc_std::Add_str_(&answer, 122, event_.team(seating->ew_team)->name);
+}
+
+void RequestHandler::on_join(Context& c) {
+    c.out->answer = CommMsg_kk(101);
+    JsonFunc_std::Add_str_(&c.out->answer, 2, event_.join_code);
+    JsonFunc_std::Add_int_(&c.out->answer, 21, JsonFunc_std::GetValue_int(c.request, 21, 0, 0));
+    const std::string table = ServerTexts::table_text(*event_.table(c.table), c.language);
+    JsonFunc_std::Add_str_(
+        &c.out->answer, CommMsg_base::jsonkey_NotesText,
+        ServerTexts::pick("已加入 ||Joined ||<其它>", c.language) + event_.name + ": " + table);
+    c.out->outcome = "ok";
+}
+
+void RequestHandler::on_movement(Context& c) {
+    int round_number = JsonFunc_std::GetValue_int(c.request, 12, 0, 0);
+    if (round_number == 0) round_number = current_round(c.table);
+    const Round* round = event_.round(round_number);
+    if (round == nullptr) {
+        const std::string n = std::to_string(round_number);
+        refuse(c, "没有第 " + n + " 轮.||There is no round " + n + ".||<其它>", "no round " + n);
+        return;
+    }
+    Movement_Sheet_recorder_toPad sheet;
+    for (const auto& s : round->movement) {
+        Movement_Sheet_recorder_toPad::Table_Movement_Sheet_toPad row;
+        row.strHomeTeam_Pair0_Indi0 = event_.team(s.ns_team)->name;
+        row.strAwayTeam_Pair1_Indi1 = event_.team(s.ew_team)->name;
+        row.strTableNum = std::to_string(s.table);
+        sheet.m_vecTable.push_back(row);
+    }
+    CommMsg_kk& a = c.out->answer = CommMsg_kk(103);
+    JsonFunc_std::Add_str_(
+        &a, 88,
+        ServerTexts::pick("主队(南北);桌;客队(东西)||Home (NS);Table;Away (EW)||<其它>",
+                          c.language));
+    JsonFunc_std::Add_int_(&a, 13, event_.round_count());
+    JsonFunc_std::Add_int_(&a, 12, round_number);
+    JsonFunc_std::Add_int_(&a, 10, c.table);
+    Json::Value rows;
+    sheet.Data_x_Json(&rows, true);
+    JsonFunc_std::AddItem_JsonValue(&a, 85, &rows);
+    c.out->outcome = "ok";
+}
+
+void RequestHandler::on_board_list(Context& c) {
+    CommMsg_kk& a = c.out->answer = CommMsg_kk(111);
+    fill_board_list(c, a);
+    JsonFunc_std::Add_bool_byINT(&a, 82, JsonFunc_std::GetValue_bool_byINT(c.request, 82));
+    JsonFunc_std::Add_bool_byINT(&a, 89, JsonFunc_std::GetValue_bool_byINT(c.request, 89));
+    c.out->outcome = "ok";
+}
+
+void RequestHandler::on_confirm_history(Context& c) {
+    if (!storage_.record_confirmation(c.table, current_round(c.table),
+                                      util::Clock::wall_seconds())) {
+        refuse_storage(c);
+        return;
+    }
+    refuse(c, "结果已确认, 谢谢.||Results confirmed, thank you.||<其它>", "");
+    c.out->outcome = "ok: confirmed";
+}
+
+void RequestHandler::on_recheck(Context& c) {
+    if (!check_td_password(c)) return;
+    BoardHistoryList_toPad history;
+    for (const auto& r : storage_.results(c.table)) {
+        const Round* round = event_.round_of_board(r.board);
+        BoardHistoryList_toPad::BoardHistory_one row;
+        row.iBoardNum = r.board;
+        row.strDeclarer_Contract_Result =
+            ServerTexts::contract_line(r, round ? round->mode : BoardMode::Contract, c.language);
+        row.iBaseScore = r.ns_score;
+        history.m_vecHistory.push_back(row);
+    }
+    CommMsg_kk& a = c.out->answer = CommMsg_kk(115);
+    JsonFunc_std::Add_str_(&a, 87, ServerTexts::table_text(*event_.table(c.table), c.language));
+    Json::Value rows;
+    history.Data_x_Json(&rows, true);
+    JsonFunc_std::AddItem_JsonValue(&a, 85, &rows);
+    c.out->outcome = "ok";
+}
+
+void RequestHandler::on_lineup_get(Context& c) {
+    const int round_number = current_round(c.table);
+    const Seating* seating = event_.seating(round_number, c.table);
+    const Team* ns = event_.team(seating->ns_team);
+    const Team* ew = event_.team(seating->ew_team);
+    Set_Line_up_toPad form;
+    if (auto l = latest_lineup(c.table, round_number)) {
+        form.strPlayerN = l->north;
+        form.strPlayerS = l->south;
+        form.strPlayerE = l->east;
+        form.strPlayerW = l->west;
+    }
+    for (const auto& p : ns->players) form.m_arrPlayers_home.AddOne(p, false);
+    for (const auto& p : ew->players) form.m_arrPlayers_away.AddOne(p, false);
+    form.strTeamName_home = ns->name;
+    form.strTeamName_away1 = ew->name;
+    form.strTableName = event_.round(round_number)->name + " " +
+                        ServerTexts::table_text(*event_.table(c.table), c.language);
+    CommMsg_kk& a = c.out->answer = CommMsg_kk(121);
+    Json::Value record;
+    form.Data_x_Json(&record, true);
+    JsonFunc_std::AddItem_JsonValue(&a, 85, &record);
+    c.out->outcome = "ok";
+}
+
+void RequestHandler::on_lineup_set(Context& c) {
+    LineUp l{JsonFunc_std::GetValue_str(c.request, 110), JsonFunc_std::GetValue_str(c.request, 111),
+             JsonFunc_std::GetValue_str(c.request, 112),
+             JsonFunc_std::GetValue_str(c.request, 113)};
+    for (const std::string* name : {&l.north, &l.east, &l.south, &l.west}) {
+        if (name->size() > kMaxNameBytes) {
+            refuse(c, "名字太长.||A name is too long.||<其它>", "name too long");
+            return;
+        }
+    }
+    if (!storage_.put_lineup(c.table, current_round(c.table), l)) {
+        refuse_storage(c);
+        return;
+    }
+    CommMsg_kk& a = c.out->answer = CommMsg_kk(111);
+    fill_board_list(c, a);
+    JsonFunc_std::Add_str_(&a, 92,
+                           ServerTexts::pick("出场表已保存.||Line-up saved.||<其它>", c.language));
+    c.out->outcome = "ok";
+}
+
+void RequestHandler::on_call_td(Context& c) {
+    if (!storage_.record_td_call(c.table, util::Clock::wall_seconds())) {
+        refuse_storage(c);
+        return;
+    }
+    if (td_call_listener_) td_call_listener_(c.table);
+    refuse(c, "已呼叫裁判.||The TD has been called.||<其它>", "");
+    c.out->outcome = "ok: TD called";
+}
+
+}  // namespace server

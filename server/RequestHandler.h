@@ -1,0 +1,93 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bridge/BidList_data_zr.h"
+#include "net/CommMsg_kk.h"
+#include "server/EventConfig.h"
+#include "server/Storage.h"
+
+namespace server {
+
+// What one request produced: the answer to send, and what the log says
+// about it (never the TD password or the join code).
+struct HandledRequest {
+    CommMsg_kk answer{0};
+    int message = 0;
+    int table = 0;
+    std::string outcome;
+};
+
+// Turns one request into one answer. Everything the answer reports as done
+// is committed to the storage before handle() returns. Safe to call from
+// several threads: requests are handled one at a time.
+class RequestHandler {
+public:
+    RequestHandler(const EventConfig& event, Storage& storage);
+
+    HandledRequest handle(const CommMsg_kk& request);
+
+    // Called (under the handler's lock) when a table calls the TD.
+    void set_td_call_listener(std::function<void(int table)> listener) {
+        td_call_listener_ = std::move(listener);
+    }
+
+    // The round a table plays now: the first round in which one of its
+    // boards has no result yet, or the last round once all are in.
+    int current_round(int table);
+
+private:
+    // One request being handled.
+    struct Context {
+        const CommMsg_kk* request = nullptr;
+        int language = 0;
+        int table = 0;
+        HandledRequest* out = nullptr;
+    };
+
+    void dispatch(Context& c);
+
+    void on_join(Context& c);             // 101
+    void on_movement(Context& c);         // 103
+    void on_board_list(Context& c);       // 111
+    void on_confirm_history(Context& c);  // 115
+    void on_recheck(Context& c);          // 116
+    void on_lineup_get(Context& c);       // 121
+    void on_lineup_set(Context& c);       // 123
+    void on_board(Context& c);            // 131
+    void on_result(Context& c);           // 141
+    void on_call(Context& c);             // 151
+    void on_undo(Context& c);             // 153
+    void on_partner_alert(Context& c);    // 155
+    void on_bid_times(Context& c);        // 159
+    void on_call_td(Context& c);          // 181
+    void on_clear(Context& c);            // 193
+
+    // Answers 999 with the picked text; `reason` is the log's English.
+    void refuse(Context& c, const std::string& bilingual, const std::string& reason);
+    void refuse_storage(Context& c);
+    bool check_td_password(Context& c);
+
+    // The board of the table's current round, or a refusal (then nullptr).
+    // `open_only` also refuses a board whose result is in.
+    const BoardInfo* board_in_play(Context& c, int board, bool open_only, const Round** round);
+
+    BidList_data_zr bidding_of(int table, int board);
+    std::string bidding_text(int table, int board);
+
+    void fill_board_list(Context& c, CommMsg_kk& answer);
+    void fill_board_record(Context& c, CommMsg_kk& answer, const Round& round,
+                           const BoardInfo& board);
+    std::optional<LineUp> latest_lineup(int table, int round);
+
+    const EventConfig& event_;
+    Storage& storage_;
+    std::mutex mutex_;
+    std::function<void(int)> td_call_listener_;
+};
+
+}  // namespace server

@@ -1,0 +1,203 @@
+// The bidding tray's requests: a board to enter, calls, alerts, undo and
+// the TD's view of the calls with their times.
+#include "bridge/BoardOne_InputData.h"
+#include "bridge/CBid_static.h"
+#include "net/JsonFunc_std.h"
+#include "server/RequestHandler.h"
+#include "server/ServerTexts.h"
+#include "util/Clock.h"
+
+namespace server {
+
+namespace {
+
+int dealer_of(int board) {
+    return board >= 1 ? (board - 1) % 4 : -1;
+}
+
+}  // namespace
+
+void RequestHandler::fill_board_record(Context& c, CommMsg_kk& answer, const Round& round,
+                                       const BoardInfo& board) {
+    BoardOne_InputData record;
+    record.iBoardNum = board.number;
+    record.iVul = board.vulnerability;
+    record.bElectronic_BidBox_ = round.mode == BoardMode::Tray;
+    record.bHaveScreen = round.mode == BoardMode::Tray && round.screens;
+    record.bWinTrickBridge = round.mode == BoardMode::Tricks;
+    record.bMiniBridge = round.mode == BoardMode::Contract && round.mini_bridge;
+    if (round.mode == BoardMode::Tray) record.strBidList = bidding_text(c.table, board.number);
+    if (round.mode == BoardMode::Tricks) {
+        record.iDeclarer_winTrick = board.tricks_declarer;
+        record.strHCP_NS_winTrick = board.ns_points;
+        record.strHCP_EW_winTrick = board.ew_points;
+    }
+    if (auto l = latest_lineup(c.table, round.number)) {
+        record.strPlayerN = l->north;
+        record.strPlayerS = l->south;
+        record.strPlayerE = l->east;
+        record.strPlayerW = l->west;
+    }
+    Json::Value value;
+    record.Data_x_Json_BoardOne_recorder(&value, true);
+    JsonFunc_std::AddItem_JsonValue(&answer, 85, &value);
+}
+
+void RequestHandler::on_board(Context& c) {
+    const Round* round = nullptr;
+    const BoardInfo* board =
+        board_in_play(c, JsonFunc_std::GetValue_int(c.request, 25, 0, 0), true, &round);
+    if (board == nullptr) return;
+    if (round->mode == BoardMode::Tray &&
+        !storage_.mark_opened(c.table, board->number, util::Clock::wall_seconds())) {
+        refuse_storage(c);
+        return;
+    }
+    CommMsg_kk& a = c.out->answer = CommMsg_kk(131);
+    fill_board_record(c, a, *round, *board);
+    c.out->outcome = "ok";
+}
+
+void RequestHandler::on_call(Context& c) {
+    const Round* round = nullptr;
+    const BoardInfo* board =
+        board_in_play(c, JsonFunc_std::GetValue_int(c.request, 25, 0, 0), true, &round);
+    if (board == nullptr) return;
+    if (round->mode != BoardMode::Tray) {
+        refuse(c, "这副牌不用叫牌盒.||This board is not bid on the tray.||<其它>",
+               "not a tray board");
+        return;
+    }
+    BidList_data_zr bidding = bidding_of(c.table, board->number);
+    if (bidding.BidList_2_str(std::string(), true) != JsonFunc_std::GetValue_str(c.request, 83)) {
+        refuse(c, "叫牌记录不一致, 请刷新.||The bidding has changed, please refresh.||<其它>",
+               "bidding out of step");
+        return;
+    }
+    const int code = JsonFunc_std::GetValue_int(c.request, 27, 0, 0);
+    const char bid = code >= 0 && code < 128 ? static_cast<char>(code) : 0;
+    const std::string rule = bidding.IsYouXiaoBid(bid);
+    if (!rule.empty()) {
+        refuse(c, rule, "call refused: " + ServerTexts::pick(rule, 1));
+        return;
+    }
+    StoredCall call;
+    call.code = bid;
+    call.alert_self = JsonFunc_std::GetValue_bool_byINT(c.request, 82);
+    call.at = util::Clock::wall_seconds();
+    if (!storage_.append_call(c.table, board->number, static_cast<int>(bidding.m_vecBid.size()),
+                              call)) {
+        refuse_storage(c);
+        return;
+    }
+    CommMsg_kk& a = c.out->answer = CommMsg_kk(151);
+    JsonFunc_std::Add_int_(&a, 27, bid);
+    JsonFunc_std::Add_bool_byINT(&a, 82, call.alert_self);
+    c.out->outcome = "ok: " + CBid_static::GetShowText_bid(bid, 1);
+}
+
+void RequestHandler::on_undo(Context& c) {
+    const Round* round = nullptr;
+    const BoardInfo* board =
+        board_in_play(c, JsonFunc_std::GetValue_int(c.request, 25, 0, 0), true, &round);
+    if (board == nullptr) return;
+    if (round->mode != BoardMode::Tray) {
+        refuse(c, "这副牌不用叫牌盒.||This board is not bid on the tray.||<其它>",
+               "not a tray board");
+        return;
+    }
+    const auto calls = storage_.calls(c.table, board->number);
+    const std::string password = JsonFunc_std::GetValue_str(c.request, 23);
+    const bool fast = JsonFunc_std::GetValue_bool_byINT(c.request, 82);
+    // A typed password is always judged; only an undo without one may go
+    // the fast way, and only for a call that is still fresh.
+    if (!password.empty() || !fast) {
+        if (!check_td_password(c)) return;
+    } else if (!event_.fast_undo_allowed) {
+        refuse(c,
+               "不允许快速撤回, 请输入裁判密码.||Fast undo is not allowed, enter the TD "
+               "password.||<其它>",
+               "fast undo not allowed");
+        return;
+    } else if (!calls.empty() &&
+               util::Clock::wall_seconds() - calls.back().at > event_.fast_undo_seconds) {
+        refuse(c,
+               "快速撤回已过时, 请输入裁判密码.||Too late for a fast undo, enter the TD "
+               "password.||<其它>",
+               "fast undo too late");
+        return;
+    }
+    if (calls.empty()) {
+        refuse(c, "没有可撤回的叫牌.||There is no call to undo.||<其它>", "nothing to undo");
+        return;
+    }
+    if (!storage_.remove_call(c.table, board->number, static_cast<int>(calls.size()) - 1)) {
+        refuse_storage(c);
+        return;
+    }
+    CommMsg_kk& a = c.out->answer = CommMsg_kk(131);
+    fill_board_record(c, a, *round, *board);
+    c.out->outcome = fast && password.empty() ? "ok: fast undo" : "ok: undo";
+}
+
+void RequestHandler::on_partner_alert(Context& c) {
+    const Round* round = nullptr;
+    const BoardInfo* board =
+        board_in_play(c, JsonFunc_std::GetValue_int(c.request, 25, 0, 0), true, &round);
+    if (board == nullptr) return;
+    if (round->mode != BoardMode::Tray) {
+        refuse(c, "这副牌不用叫牌盒.||This board is not bid on the tray.||<其它>",
+               "not a tray board");
+        return;
+    }
+    const int seat = JsonFunc_std::GetValue_int(c.request, 14, 0, 0);
+    const auto calls = storage_.calls(c.table, board->number);
+    int last = -1;
+    if (seat >= 0 && seat <= 3) {
+        for (int i = 0; i < static_cast<int>(calls.size()); ++i) {
+            if ((dealer_of(board->number) + i) % 4 == seat) last = i;
+        }
+    }
+    if (last < 0) {
+        refuse(c, "这一家还没有叫牌.||That seat has not called yet.||<其它>",
+               "no call of that seat");
+        return;
+    }
+    if (!calls[last].alert_pd && !storage_.set_partner_alert(c.table, board->number, last)) {
+        refuse_storage(c);
+        return;
+    }
+    CommMsg_kk& a = c.out->answer = CommMsg_kk(155);
+    JsonFunc_std::Add_int_(&a, 14, seat);
+    c.out->outcome = "ok";
+}
+
+void RequestHandler::on_bid_times(Context& c) {
+    if (!check_td_password(c)) return;
+    const int board = JsonFunc_std::GetValue_int(c.request, 25, 0, 0);
+    if (event_.board(board) == nullptr) {
+        const std::string n = std::to_string(board);
+        refuse(c, "没有牌 " + n + ".||There is no board " + n + ".||<其它>", "no board " + n);
+        return;
+    }
+    const auto calls = storage_.calls(c.table, board);
+    std::int64_t previous = calls.empty() ? 0 : calls.front().at;
+    if (auto opened = storage_.opened_at(c.table, board)) previous = *opened;
+    std::string text;
+    for (const auto& call : calls) {
+        std::string cell = CBid_static::GetShowText_bid(call.code, c.language);
+        if (call.alert_self) cell += "!";
+        if (call.alert_pd) cell += "*";
+        const long long took = call.at > previous ? call.at - previous : 0;
+        cell += " " + ServerTexts::seconds_text(took, c.language);
+        if (!text.empty()) text += ";";
+        text += cell;
+        previous = call.at;
+    }
+    CommMsg_kk& a = c.out->answer = CommMsg_kk(159);
+    JsonFunc_std::Add_str_(&a, 83, text);
+    JsonFunc_std::Add_int_(&a, 25, board);
+    c.out->outcome = "ok";
+}
+
+}  // namespace server

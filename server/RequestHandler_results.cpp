@@ -1,0 +1,185 @@
+// Results: a board's input (141) and the TD's clearing or cancelling (193).
+#include "bridge/BoardOne_InputData.h"
+#include "bridge/CBid_static.h"
+#include "bridge/DuplicateScore.h"
+#include "net/JsonFunc_std.h"
+#include "server/RangeText.h"
+#include "server/RequestHandler.h"
+#include "server/ServerTexts.h"
+#include "util/Clock.h"
+#include "util/IntArray_bb.h"
+
+namespace server {
+
+namespace {
+
+constexpr char kPassedOut = 67;
+constexpr char kDouble = 68;
+constexpr char kRedouble = 69;
+constexpr char kTdCancel = 71;
+constexpr char kNoCard = 47;
+constexpr int kNoResult = 7;
+
+bool is_card(char c) {
+    return static_cast<unsigned char>(c - 48) < 52;
+}
+
+}  // namespace
+
+void RequestHandler::on_result(Context& c) {
+    Json::Value value = JsonFunc_std::GetItem_JsonValue(c.request, 85);
+    if (!value.isObject()) {
+        refuse(c, "没有牌的录入.||The board input is missing.||<其它>", "no record");
+        return;
+    }
+    BoardOne_InputData input;
+    input.Data_x_Json_BoardOne_recorder(&value, false);
+    const Round* round = nullptr;
+    const BoardInfo* board = board_in_play(c, input.iBoardNum, true, &round);
+    if (board == nullptr) return;
+
+    StoredResult r;
+    r.table = c.table;
+    r.board = board->number;
+    r.round = round->number;
+    r.lead = input.charOpenLeader == 0 ? kNoCard : input.charOpenLeader;
+    r.result = input.iResult_Contract;
+    r.at = util::Clock::wall_seconds();
+    if (round->mode == BoardMode::Tray) {
+        // The contract is the stored auction's, whatever the record says.
+        const BidList_data_zr bidding = bidding_of(c.table, board->number);
+        if (!bidding.IsEnd_Biding()) {
+            refuse(c, "叫牌还没有结束.||The bidding has not ended.||<其它>", "bidding not ended");
+            return;
+        }
+        r.contract = bidding.calcBidValue_contract();
+        r.doubled = bidding.IsDoubleContract();
+        r.declarer = bidding.calcSeatNum_Declarer(board->number);
+    } else {
+        r.contract = input.charBid_contract;
+        r.doubled = input.charDouble;
+        r.declarer = input.iDeclarerNum;
+    }
+
+    const bool passed_out = r.contract == kPassedOut;
+    const bool valid_contract =
+        passed_out ||
+        (CBid_static::IsBid_LevelSuit(r.contract) &&
+         (round->mode != BoardMode::Tricks || CBid_static::GetLevel_fromBid(r.contract) == 1));
+    const bool valid_double = r.doubled == 0 || (!passed_out && round->mode != BoardMode::Tricks &&
+                                                 (r.doubled == kDouble || r.doubled == kRedouble));
+    if (!valid_contract || !valid_double) {
+        refuse(c, "定约不对.||Invalid contract.||<其它>", "invalid contract");
+        return;
+    }
+    if (passed_out) {
+        r.declarer = -1;
+        r.lead = kNoCard;
+        if (r.result != kNoResult) {
+            refuse(c, "全不叫的牌没有结果.||A passed-out board has no result.||<其它>",
+                   "result on a passed-out board");
+            return;
+        }
+    } else {
+        if (r.declarer < 0 || r.declarer > 3) {
+            refuse(c, "庄家不对.||Invalid declarer.||<其它>", "invalid declarer");
+            return;
+        }
+        if (r.lead != kNoCard && !is_card(r.lead)) {
+            refuse(c, "首攻不对.||Invalid opening lead.||<其它>", "invalid lead");
+            return;
+        }
+        if (!bridge::DuplicateScore::is_possible_result(CBid_static::GetLevel_fromBid(r.contract),
+                                                        r.result)) {
+            refuse(c, "结果不可能.||Impossible result.||<其它>", "impossible result");
+            return;
+        }
+    }
+    const auto score = bridge::DuplicateScore::north_south_score(r.contract, r.doubled, r.declarer,
+                                                                 board->vulnerability, r.result);
+    if (!score) {
+        refuse(c, "定约不对.||Invalid contract.||<其它>", "invalid contract");
+        return;
+    }
+    r.ns_score = *score;
+    if (!storage_.put_result(r)) {
+        refuse_storage(c);
+        return;
+    }
+    CommMsg_kk& a = c.out->answer = CommMsg_kk(111);
+    fill_board_list(c, a);
+    JsonFunc_std::Add_str_(&a, 92, ServerTexts::board_score(r, round->mode, c.language));
+    c.out->outcome = "ok: " + ServerTexts::board_score(r, round->mode, 1);
+}
+
+void RequestHandler::on_clear(Context& c) {
+    if (!check_td_password(c)) return;
+    const auto ranges = RangeText::parse(JsonFunc_std::GetValue_str(c.request, 25));
+    if (!ranges) {
+        refuse(c, "牌号不对.||Invalid board numbers.||<其它>", "invalid board range");
+        return;
+    }
+    // Every number of every range must be a board of the event; counting
+    // the matches keeps a range like 1~1000000000 from being walked.
+    std::vector<int> boards;
+    for (const auto& [lo, hi] : *ranges) {
+        long long matched = 0;
+        for (const auto& round : event_.rounds) {
+            for (const auto& b : round.boards) {
+                if (b.number >= lo && b.number <= hi) {
+                    ++matched;
+                    boards.push_back(b.number);
+                }
+            }
+        }
+        if (matched != static_cast<long long>(hi) - lo + 1) {
+            refuse(c, "牌号不对.||Invalid board numbers.||<其它>", "board not in the event");
+            return;
+        }
+    }
+    const bool cancel_mode = JsonFunc_std::GetValue_bool_byINT(c.request, 89);
+    IntArray_bb shown;
+    for (int b : boards) shown.m_vecNum.push_back(b);
+    std::string done_text;
+    if (cancel_mode) {
+        std::vector<StoredResult> cancelled;
+        for (int b : boards) {
+            // A board whose result is in was played: cancelling it would
+            // throw the result away, which is what clearing is for.
+            auto existing = storage_.result(c.table, b);
+            if (existing && existing->status == ResultStatus::Played) {
+                const std::string n = std::to_string(b);
+                refuse(c,
+                       "牌 " + n + " 已有结果, 请先清除.||Board " + n +
+                           " has a result; clear it first.||<其它>",
+                       "cancel of an entered board");
+                return;
+            }
+            StoredResult r;
+            r.board = b;
+            r.round = event_.round_of_board(b)->number;
+            r.contract = kTdCancel;
+            r.at = util::Clock::wall_seconds();
+            cancelled.push_back(r);
+        }
+        if (!storage_.cancel_boards(c.table, cancelled)) {
+            refuse_storage(c);
+            return;
+        }
+        done_text = ServerTexts::pick("已取消牌 ||Cancelled boards ||<其它>", c.language);
+    } else {
+        if (!storage_.clear_boards(c.table, boards,
+                                   JsonFunc_std::GetValue_bool_byINT(c.request, 82))) {
+            refuse_storage(c);
+            return;
+        }
+        done_text = ServerTexts::pick("已清除牌 ||Cleared boards ||<其它>", c.language);
+    }
+    CommMsg_kk& a = c.out->answer = CommMsg_kk(111);
+    fill_board_list(c, a);
+    JsonFunc_std::Add_str_(&a, 92, done_text + shown.getTipString());
+    c.out->outcome =
+        std::string(cancel_mode ? "ok: cancelled " : "ok: cleared ") + shown.getTipString();
+}
+
+}  // namespace server

@@ -1,0 +1,65 @@
+#include "server/ServerTexts.h"
+
+#include "bridge/CBid_static.h"
+#include "bridge/CCard_brg.h"
+#include "bridge/CSeat_const.h"
+#include "util/KK_CnEn.h"
+
+namespace server {
+
+namespace {
+constexpr char kPassedOut = 67;
+constexpr char kDouble = 68;
+constexpr char kRedouble = 69;
+constexpr char kTdCancel = 71;
+}  // namespace
+
+std::string ServerTexts::pick(const std::string& bilingual, int language) {
+    return KK_CnEn::pickupText_byLag(bilingual, language);
+}
+
+std::string ServerTexts::contract_line(const StoredResult& r, BoardMode mode, int language) {
+    if (r.status == ResultStatus::Cancelled || r.contract == kTdCancel) {
+        return CBid_static::GetShowText_bid(kTdCancel, language);
+    }
+    if (r.contract == kPassedOut) return pick("全不叫||all pass||<其它>", language);
+    if (!CBid_static::IsBid_LevelSuit(r.contract)) return std::string();
+    const int strain = CBid_static::GetSuitID_fromBid(r.contract);
+    const std::string seat = CSeat_const::GetSeatName(r.declarer, false);
+    const std::string suit = CCard_brg::SuitID::GetText_suit(strain, true);
+    if (mode == BoardMode::Tricks) {
+        const int tricks = CBid_static::GetLevel_fromBid(r.contract) + 6 + r.result;
+        return seat + " " + suit + " " + std::to_string(tricks) +
+               (language == 1 ? " tricks" : "墩");
+    }
+    std::string line =
+        seat + " " + std::to_string(CBid_static::GetLevel_fromBid(r.contract)) + suit;
+    if (r.doubled == kDouble) line += "X";
+    if (r.doubled == kRedouble) line += "XX";
+    line += " " + CSeat_const::GetText_Result_Contract(r.result, false);
+    return line;
+}
+
+std::string ServerTexts::score_text(int ns_score, int language) {
+    std::string number = std::to_string(ns_score);
+    if (ns_score > 0) number.insert(0, "+");
+    return pick("南北||NS||<其它>", language) + " " + number;
+}
+
+std::string ServerTexts::board_score(const StoredResult& r, BoardMode mode, int language) {
+    return pick("牌||Board||<其它>", language) + " " + std::to_string(r.board) + ": " +
+           contract_line(r, mode, language) + " " + score_text(r.ns_score, language);
+}
+
+std::string ServerTexts::table_text(const TableInfo& table, int language) {
+    std::string text = language == 1 ? "Table " + std::to_string(table.number)
+                                     : std::to_string(table.number) + "桌";
+    if (!table.name.empty()) text += " (" + table.name + ")";
+    return text;
+}
+
+std::string ServerTexts::seconds_text(long long seconds, int language) {
+    return std::to_string(seconds) + (language == 1 ? "s" : "秒");
+}
+
+}  // namespace server

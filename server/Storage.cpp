@@ -1,0 +1,314 @@
+#include "server/Storage.h"
+
+#include <sqlite3.h>
+
+namespace server {
+
+// A prepared statement with positional binding; finalised on every path.
+// The statement is the storage's cached one: reset, not finalised, at the end.
+class Storage::Statement {
+public:
+    Statement(Storage& storage, const std::string& sql) : stmt_(storage.prepared(sql)) {}
+    ~Statement() {
+        if (stmt_ != nullptr) {
+            sqlite3_reset(stmt_);
+            sqlite3_clear_bindings(stmt_);
+        }
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool ok() const { return stmt_ != nullptr; }
+    Statement& bind(std::int64_t value) {
+        if (stmt_ != nullptr) sqlite3_bind_int64(stmt_, ++index_, value);
+        return *this;
+    }
+    Statement& bind(const std::string& value) {
+        if (stmt_ != nullptr) {
+            sqlite3_bind_text(stmt_, ++index_, value.data(), static_cast<int>(value.size()),
+                              SQLITE_TRANSIENT);
+        }
+        return *this;
+    }
+    // True while a row is available.
+    bool row() { return stmt_ != nullptr && sqlite3_step(stmt_) == SQLITE_ROW; }
+    // Runs a statement that returns no rows.
+    bool run() {
+        if (stmt_ == nullptr) return false;
+        return sqlite3_step(stmt_) == SQLITE_DONE;
+    }
+    std::int64_t integer(int column) { return sqlite3_column_int64(stmt_, column); }
+    std::string text(int column) {
+        const unsigned char* t = sqlite3_column_text(stmt_, column);
+        return t == nullptr
+                   ? std::string()
+                   : std::string(reinterpret_cast<const char*>(t),
+                                 static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+    }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+    int index_ = 0;
+};
+
+namespace {
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS calls(
+  table_no INTEGER NOT NULL, board INTEGER NOT NULL, seq INTEGER NOT NULL,
+  code INTEGER NOT NULL, alert_self INTEGER NOT NULL, alert_pd INTEGER NOT NULL,
+  at INTEGER NOT NULL, PRIMARY KEY(table_no, board, seq));
+CREATE TABLE IF NOT EXISTS results(
+  table_no INTEGER NOT NULL, board INTEGER NOT NULL, round INTEGER NOT NULL,
+  contract INTEGER NOT NULL, doubled INTEGER NOT NULL, declarer INTEGER NOT NULL,
+  lead INTEGER NOT NULL, result INTEGER NOT NULL, ns_score INTEGER NOT NULL,
+  status INTEGER NOT NULL, at INTEGER NOT NULL, PRIMARY KEY(table_no, board));
+CREATE TABLE IF NOT EXISTS lineups(
+  table_no INTEGER NOT NULL, round INTEGER NOT NULL, north TEXT NOT NULL,
+  east TEXT NOT NULL, south TEXT NOT NULL, west TEXT NOT NULL,
+  PRIMARY KEY(table_no, round));
+CREATE TABLE IF NOT EXISTS confirmations(
+  table_no INTEGER NOT NULL, round INTEGER NOT NULL, at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS td_calls(table_no INTEGER NOT NULL, at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS opened(
+  table_no INTEGER NOT NULL, board INTEGER NOT NULL, at INTEGER NOT NULL,
+  PRIMARY KEY(table_no, board));
+)sql";
+
+constexpr const char* kResultColumns =
+    "table_no, board, round, contract, doubled, declarer, lead, result, ns_score, status, at";
+
+}  // namespace
+
+std::unique_ptr<Storage> Storage::open(const std::string& path, std::string* error) {
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        if (error != nullptr) *error = path + ": " + (db ? sqlite3_errmsg(db) : "cannot open");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    std::unique_ptr<Storage> storage(new Storage(db));
+    sqlite3_busy_timeout(db, 5000);
+    // WAL keeps a reader (the export) from blocking the server; FULL makes
+    // each commit durable before the answer that reports it goes out.
+    if (!storage->exec("PRAGMA journal_mode=WAL;") || !storage->exec("PRAGMA synchronous=FULL;") ||
+        !storage->exec(kSchema)) {
+        if (error != nullptr) *error = path + ": " + sqlite3_errmsg(db);
+        return nullptr;
+    }
+    return storage;
+}
+
+Storage::~Storage() {
+    sqlite3_close(db_);
+}
+
+bool Storage::exec(const char* sql) {
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool Storage::bind_event(const std::string& event_name, std::string* error) {
+    Statement get(db_, "SELECT value FROM meta WHERE key = 'event'");
+    if (get.row()) {
+        const std::string stored = get.text(0);
+        if (stored == event_name) return true;
+        if (error != nullptr) *error = "the database belongs to the event \"" + stored + "\"";
+        return false;
+    }
+    Statement put(db_, "INSERT INTO meta(key, value) VALUES('event', ?)");
+    if (put.bind(event_name).run()) return true;
+    if (error != nullptr) *error = std::string("cannot write the database: ") + sqlite3_errmsg(db_);
+    return false;
+}
+
+std::vector<StoredCall> Storage::calls(int table, int board) {
+    std::vector<StoredCall> out;
+    Statement s(db_,
+                "SELECT code, alert_self, alert_pd, at FROM calls WHERE table_no = ? AND board = ? "
+                "ORDER BY seq");
+    s.bind(table).bind(board);
+    while (s.row()) {
+        StoredCall c;
+        c.code = static_cast<char>(s.integer(0));
+        c.alert_self = s.integer(1) != 0;
+        c.alert_pd = s.integer(2) != 0;
+        c.at = s.integer(3);
+        out.push_back(c);
+    }
+    return out;
+}
+
+bool Storage::append_call(int table, int board, int seq, const StoredCall& call) {
+    Statement s(db_,
+                "INSERT INTO calls(table_no, board, seq, code, alert_self, alert_pd, at) "
+                "VALUES(?, ?, ?, ?, ?, ?, ?)");
+    return s.bind(table)
+        .bind(board)
+        .bind(seq)
+        .bind(call.code)
+        .bind(call.alert_self ? 1 : 0)
+        .bind(call.alert_pd ? 1 : 0)
+        .bind(call.at)
+        .run();
+}
+
+bool Storage::set_partner_alert(int table, int board, int seq) {
+    Statement s(db_, "UPDATE calls SET alert_pd = 1 WHERE table_no = ? AND board = ? AND seq = ?");
+    return s.bind(table).bind(board).bind(seq).run() && sqlite3_changes(db_) == 1;
+}
+
+bool Storage::remove_call(int table, int board, int seq) {
+    Statement s(db_, "DELETE FROM calls WHERE table_no = ? AND board = ? AND seq = ?");
+    return s.bind(table).bind(board).bind(seq).run() && sqlite3_changes(db_) == 1;
+}
+
+namespace {
+
+template <typename S>
+StoredResult read_result(S& s) {
+    StoredResult r;
+    r.table = static_cast<int>(s.integer(0));
+    r.board = static_cast<int>(s.integer(1));
+    r.round = static_cast<int>(s.integer(2));
+    r.contract = static_cast<char>(s.integer(3));
+    r.doubled = static_cast<char>(s.integer(4));
+    r.declarer = static_cast<int>(s.integer(5));
+    r.lead = static_cast<char>(s.integer(6));
+    r.result = static_cast<int>(s.integer(7));
+    r.ns_score = static_cast<int>(s.integer(8));
+    r.status = s.integer(9) == 1 ? ResultStatus::Cancelled : ResultStatus::Played;
+    r.at = s.integer(10);
+    return r;
+}
+
+}  // namespace
+
+std::optional<StoredResult> Storage::result(int table, int board) {
+    const std::string sql =
+        std::string("SELECT ") + kResultColumns + " FROM results WHERE table_no = ? AND board = ?";
+    Statement s(*this, sql);
+    s.bind(table).bind(board);
+    if (!s.row()) return std::nullopt;
+    return read_result(s);
+}
+
+std::vector<StoredResult> Storage::results(int table) {
+    const std::string sql = std::string("SELECT ") + kResultColumns +
+                            " FROM results WHERE table_no = ? ORDER BY round, board";
+    Statement s(*this, sql);
+    s.bind(table);
+    std::vector<StoredResult> out;
+    while (s.row()) out.push_back(read_result(s));
+    return out;
+}
+
+std::vector<StoredResult> Storage::all_results() {
+    const std::string sql =
+        std::string("SELECT ") + kResultColumns + " FROM results ORDER BY round, board, table_no";
+    Statement s(*this, sql);
+    std::vector<StoredResult> out;
+    while (s.row()) out.push_back(read_result(s));
+    return out;
+}
+
+namespace {
+constexpr const char* kPutResult =
+    "INSERT OR REPLACE INTO results(table_no, board, round, contract, doubled, declarer, lead, "
+    "result, ns_score, status, at) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+}
+
+bool Storage::put_result(const StoredResult& r) {
+    Statement s(db_, kPutResult);
+    return s.bind(r.table)
+        .bind(r.board)
+        .bind(r.round)
+        .bind(r.contract)
+        .bind(r.doubled)
+        .bind(r.declarer)
+        .bind(r.lead)
+        .bind(r.result)
+        .bind(r.ns_score)
+        .bind(static_cast<int>(r.status))
+        .bind(r.at)
+        .run();
+}
+
+bool Storage::clear_boards(int table, const std::vector<int>& boards, bool with_calls) {
+    if (!exec("SAVEPOINT clear_boards")) return false;
+    bool ok = true;
+    for (int board : boards) {
+        Statement drop(db_, "DELETE FROM results WHERE table_no = ? AND board = ?");
+        ok = ok && drop.bind(table).bind(board).run();
+        if (with_calls) {
+            Statement calls(db_, "DELETE FROM calls WHERE table_no = ? AND board = ?");
+            ok = ok && calls.bind(table).bind(board).run();
+            Statement opened(db_, "DELETE FROM opened WHERE table_no = ? AND board = ?");
+            ok = ok && opened.bind(table).bind(board).run();
+        }
+    }
+    if (ok && exec("RELEASE clear_boards")) return true;
+    exec("ROLLBACK TO clear_boards");
+    exec("RELEASE clear_boards");
+    return false;
+}
+
+bool Storage::cancel_boards(int table, const std::vector<StoredResult>& cancelled) {
+    if (!exec("SAVEPOINT cancel_boards")) return false;
+    bool ok = true;
+    for (StoredResult r : cancelled) {
+        r.table = table;
+        r.status = ResultStatus::Cancelled;
+        ok = ok && put_result(r);
+    }
+    if (ok && exec("RELEASE cancel_boards")) return true;
+    exec("ROLLBACK TO cancel_boards");
+    exec("RELEASE cancel_boards");
+    return false;
+}
+
+std::optional<LineUp> Storage::lineup(int table, int round) {
+    Statement s(db_,
+                "SELECT north, east, south, west FROM lineups WHERE table_no = ? AND round = ?");
+    s.bind(table).bind(round);
+    if (!s.row()) return std::nullopt;
+    return LineUp{s.text(0), s.text(1), s.text(2), s.text(3)};
+}
+
+bool Storage::put_lineup(int table, int round, const LineUp& l) {
+    Statement s(db_,
+                "INSERT OR REPLACE INTO lineups(table_no, round, north, east, south, west) "
+                "VALUES(?, ?, ?, ?, ?, ?)");
+    return s.bind(table).bind(round).bind(l.north).bind(l.east).bind(l.south).bind(l.west).run();
+}
+
+bool Storage::record_confirmation(int table, int round, std::int64_t at) {
+    Statement s(db_, "INSERT INTO confirmations(table_no, round, at) VALUES(?, ?, ?)");
+    return s.bind(table).bind(round).bind(at).run();
+}
+
+int Storage::confirmation_count(int table, int round) {
+    Statement s(db_, "SELECT COUNT(*) FROM confirmations WHERE table_no = ? AND round = ?");
+    s.bind(table).bind(round);
+    return s.row() ? static_cast<int>(s.integer(0)) : 0;
+}
+
+bool Storage::record_td_call(int table, std::int64_t at) {
+    Statement s(db_, "INSERT INTO td_calls(table_no, at) VALUES(?, ?)");
+    return s.bind(table).bind(at).run();
+}
+
+bool Storage::mark_opened(int table, int board, std::int64_t at) {
+    Statement s(db_, "INSERT OR IGNORE INTO opened(table_no, board, at) VALUES(?, ?, ?)");
+    return s.bind(table).bind(board).bind(at).run();
+}
+
+std::optional<std::int64_t> Storage::opened_at(int table, int board) {
+    Statement s(db_, "SELECT at FROM opened WHERE table_no = ? AND board = ?");
+    s.bind(table).bind(board);
+    if (!s.row()) return std::nullopt;
+    return s.integer(0);
+}
+
+}  // namespace server

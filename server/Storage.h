@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace server {
+
+struct StoredCall {
+    char code = 0;
+    bool alert_self = false;
+    bool alert_pd = false;
+    std::int64_t at = 0;  // wall seconds
+};
+
+enum class ResultStatus { Played = 0, Cancelled = 1 };
+
+struct StoredResult {
+    int table = 0;
+    int board = 0;
+    int round = 0;
+    char contract = 0;  // 32..66, 67 passed out; 71 for a board the TD cancelled
+    char doubled = 0;
+    int declarer = -1;
+    char lead = 47;
+    int result = 7;
+    int ns_score = 0;
+    ResultStatus status = ResultStatus::Played;
+    std::int64_t at = 0;
+};
+
+struct LineUp {
+    std::string north, east, south, west;
+};
+
+// The event's changing state in SQLite. Every write is its own transaction
+// and is committed (WAL, synchronous FULL) before the call returns, so an
+// answer sent after a successful write is never lost to a crash. A write
+// that fails leaves the database as it was and returns false.
+class Storage {
+public:
+    // ":memory:" gives a private in-memory database.
+    static std::unique_ptr<Storage> open(const std::string& path, std::string* error);
+    ~Storage();
+    Storage(const Storage&) = delete;
+    Storage& operator=(const Storage&) = delete;
+
+    // Ties the database to one event: the first run stores the name, later
+    // runs refuse a database that belongs to another event.
+    bool bind_event(const std::string& event_name, std::string* error);
+
+    std::vector<StoredCall> calls(int table, int board);
+    // `seq` must be the current number of calls: a duplicate is refused by
+    // the key, so two racing writers cannot both append call n.
+    bool append_call(int table, int board, int seq, const StoredCall& call);
+    bool set_partner_alert(int table, int board, int seq);
+    bool remove_call(int table, int board, int seq);
+
+    std::optional<StoredResult> result(int table, int board);
+    std::vector<StoredResult> results(int table);
+    std::vector<StoredResult> all_results();
+    bool put_result(const StoredResult& result);
+    // For each board: drop the result, and with `with_calls` the bidding.
+    bool clear_boards(int table, const std::vector<int>& boards, bool with_calls);
+    // Replaces each board's result with a cancelled one.
+    bool cancel_boards(int table, const std::vector<StoredResult>& cancelled);
+
+    std::optional<LineUp> lineup(int table, int round);
+    bool put_lineup(int table, int round, const LineUp& lineup);
+
+    bool record_confirmation(int table, int round, std::int64_t at);
+    int confirmation_count(int table, int round);
+    bool record_td_call(int table, std::int64_t at);
+
+    // When the table first opened the board: the base of the first call's time.
+    bool mark_opened(int table, int board, std::int64_t at);
+    std::optional<std::int64_t> opened_at(int table, int board);
+
+    // A batch of writes committed together: one disk flush for all of them.
+    // Inside a batch each write above still stands or falls as a whole
+    // (they use savepoints), but nothing is durable before commit_batch.
+    bool begin_batch();
+    bool commit_batch();
+    void rollback_batch();
+    // Savepoints around one request inside a batch.
+    bool savepoint();
+    void release_savepoint();
+    void rollback_savepoint();
+
+private:
+    explicit Storage(sqlite3* db) : db_(db) {}
+    class Statement;
+    bool exec(const char* sql);
+    // The prepared statement of `sql`, made once and reused.
+    sqlite3_stmt* prepared(const std::string& sql);
+
+    sqlite3* db_;
+    std::map<std::string, sqlite3_stmt*> statements_;
+};
+
+}  // namespace server

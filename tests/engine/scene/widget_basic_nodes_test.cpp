@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "engine/scene/Button.h"
+#include "engine/scene/CheckBox.h"
+#include "engine/scene/DrawNode.h"
+#include "engine/scene/EditBox.h"
+#include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/scene/Layout.h"
+#include "engine/scene/ScrollView.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/widget_test_support.h"
+
+namespace engine {
+namespace {
+
+class BasicNodesTest : public widget_test::WidgetFixture {};
+
+TEST_F(BasicNodesTest, EveryWidgetNamesItsTypeInTheDump) {
+    struct Case {
+        Node* node;
+        const char* type;
+    };
+    const Case cases[] = {
+        {LayerColor::create(Color4B(1, 2, 3, 4), Size(10, 10)), "Layer"},
+        {DrawNode::create(), "DrawNode"},
+        {Sprite::create("image/t_off.png"), "Sprite"},
+        {Label::create("x", widget_test::test_font(), 12), "Label"},
+        {Button::create("image/t_nine.png"), "Button"},
+        {CheckBox::create("image/t_off.png", "image/t_on.png"), "CheckBox"},
+        {EditBox::create(Size(50, 20), "image/t_edit.png"), "EditBox"},
+        {ScrollView::create(), "ScrollView"},
+        {Layout::create(), "Layout"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.node, nullptr) << c.type;
+        NodeInfo info;
+        c.node->describe(info);
+        EXPECT_EQ(info.type, c.type);
+    }
+}
+
+TEST_F(BasicNodesTest, LayerColorFillsItsSizeWithItsColourAndOpacity) {
+    LayerColor* l = LayerColor::create(Color4B(128, 128, 128, 232));
+    EXPECT_EQ(l->get_content_size(), Director::instance().get_win_size());
+    LayerColor* red = LayerColor::create(Color4B(255, 0, 0, 255), Size(50, 50));
+    red->set_position(100, 100);
+    scene_->add_child(red);
+    EXPECT_TRUE(widget_test::same_color(pixel_at(Point(125, 125)), SDL_Color{255, 0, 0, 255}));
+    red->set_opacity(0);
+    EXPECT_FALSE(widget_test::same_color(pixel_at(Point(125, 125)), SDL_Color{255, 0, 0, 255}));
+}
+
+TEST_F(BasicNodesTest, DrawNodeDrawsSolidRectanglesUntilCleared) {
+    DrawNode* d = DrawNode::create(2);
+    d->set_position(50, 50);
+    d->draw_solid_rect(Point(0, 0), Point(40, 30), Color4B(0, 200, 0, 255));
+    d->draw_rect(Point(100, 0), Point(140, 40), Color4B(0, 0, 200, 255));
+    scene_->add_child(d);
+    draw();
+    EXPECT_TRUE(widget_test::same_color(read_pixel(Point(70, 65)), SDL_Color{0, 200, 0, 255}));
+    EXPECT_TRUE(widget_test::same_color(read_pixel(Point(151, 70)), SDL_Color{0, 0, 200, 255}));
+    EXPECT_FALSE(widget_test::same_color(read_pixel(Point(170, 70)), SDL_Color{0, 0, 200, 255}));
+    d->clear();
+    EXPECT_EQ(d->shape_count(), 0u);
+    EXPECT_FALSE(widget_test::same_color(pixel_at(Point(70, 65)), SDL_Color{0, 200, 0, 255}));
+}
+
+TEST_F(BasicNodesTest, SpriteTakesThePictureSizeAndStretchesToAnother) {
+    Sprite* s = Sprite::create("image/t_on.png");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->get_content_size(), Size(20, 20));
+    EXPECT_EQ(s->get_anchor_point(), Point(0.5f, 0.5f));
+    s->set_content_size(Size(100, 40));
+    s->set_position(240, 360);
+    scene_->add_child(s);
+    draw();
+    EXPECT_TRUE(widget_test::same_color(read_pixel(Point(195, 345)), SDL_Color{0, 0, 220, 255}));
+    EXPECT_EQ(Sprite::create("image/absent.png"), nullptr);
+}
+
+TEST_F(BasicNodesTest, LayoutDrawsItsSolidBackground) {
+    Layout* l = Layout::create();
+    l->set_content_size(Size(100, 100));
+    l->set_position(300, 300);
+    scene_->add_child(l);
+    SDL_Color before = pixel_at(Point(350, 350));
+    l->set_background_color_type(BackgroundColorType::Solid);
+    l->set_background_color(Color3B(192, 192, 192));
+    EXPECT_TRUE(widget_test::same_color(pixel_at(Point(350, 350)), SDL_Color{192, 192, 192, 255}));
+    l->set_background_color_type(BackgroundColorType::None);
+    EXPECT_TRUE(widget_test::same_color(pixel_at(Point(350, 350)), before));
+}
+
+TEST_F(BasicNodesTest, ModalLayoutCatchesTouchesAnywhere) {
+    std::vector<std::string> below;
+    Node* under = Node::create();
+    under->set_content_size(Size(480, 720));
+    under->set_touch_listener(test::recording_listener(&below, "under"));
+    scene_->add_child(under);
+    Layout* dialog = Layout::create();
+    dialog->set_content_size(Size(100, 100));
+    dialog->set_position(200, 300);
+    dialog->set_touch_enabled(true);
+    dialog->set_touch_area(TouchListener::Area::Anywhere);
+    scene_->add_child(dialog, 990);
+    tap(Point(10, 10));
+    EXPECT_TRUE(below.empty());
+    dialog->set_touch_enabled(false);
+    tap(Point(10, 10));
+    EXPECT_EQ(below.size(), 2u);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,241 @@
+#include "net/JsonFunc_std.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "util/StringArray_bb.h"
+
+namespace {
+
+Json::Value parse(const std::string& text) {
+    Json::Value v;
+    JsonFunc_std::fromString(&v, text);
+    return v;
+}
+
+TEST(JsonFuncStd, KeyTextIsPlainDecimal) {
+    EXPECT_EQ(JsonFunc_std::key_text(21), "21");
+    EXPECT_EQ(JsonFunc_std::key_text(0), "0");
+    EXPECT_EQ(JsonFunc_std::key_text(-1), "-1");
+    EXPECT_EQ(JsonFunc_std::key_text(2147483647), "2147483647");
+}
+
+TEST(JsonFuncStd, IntKeyAndStringKeyNameTheSameMember) {
+    Json::Value v(Json::objectValue);
+    JsonFunc_std::Add_int_(&v, 21, 7);
+    EXPECT_EQ(JsonFunc_std::GetValue_int(&v, "21"), 7);
+    JsonFunc_std::Add_str_(&v, "-1", "x");
+    EXPECT_EQ(JsonFunc_std::GetValue_str(&v, -1), "x");
+}
+
+TEST(JsonFuncStd, ZeroEmptyAndFalseAreNeverWrittenAndRemoveWhatWasThere) {
+    Json::Value v(Json::objectValue);
+    JsonFunc_std::Add_int_(&v, 21, 5);
+    JsonFunc_std::Add_str_(&v, 2, "code");
+    JsonFunc_std::Add_bool_byINT(&v, 82, true);
+    ASSERT_EQ(v.size(), 3u);
+
+    JsonFunc_std::Add_int_(&v, 21, 0);
+    JsonFunc_std::Add_str_(&v, 2, "");
+    JsonFunc_std::Add_bool_byINT(&v, 82, false);
+    EXPECT_EQ(v.size(), 0u);
+    EXPECT_EQ(JsonFunc_std::GetValue_int(&v, 21), 0);
+    EXPECT_EQ(JsonFunc_std::GetValue_str(&v, 2), "");
+    EXPECT_FALSE(JsonFunc_std::GetValue_bool_byINT(&v, 82));
+}
+
+TEST(JsonFuncStd, TrueTravelsAsTheInteger1) {
+    Json::Value v(Json::objectValue);
+    JsonFunc_std::Add_bool_byINT(&v, 82, true);
+    ASSERT_TRUE(v.isMember("82"));
+    EXPECT_TRUE(v["82"].isInt());
+    EXPECT_FALSE(v["82"].isBool());
+    EXPECT_EQ(v["82"].asInt(), 1);
+    EXPECT_EQ(JsonFunc_std::to_string(&v), "{\"82\":1}\n");
+}
+
+TEST(JsonFuncStd, BoolReadsTrueOnlyForAPositiveInteger) {
+    struct Case {
+        const char* text;
+        bool expected;
+    } cases[] = {
+        {R"({"82":1})", true},    {R"({"82":2})", true},     {R"({"82":0})", false},
+        {R"({"82":-1})", false},  {R"({"82":"1"})", false},  {R"({"82":true})", false},
+        {R"({"82":1.0})", false}, {R"({"82":null})", false}, {R"({})", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Json::Value v = parse(c.text);
+        EXPECT_EQ(JsonFunc_std::GetValue_bool_byINT(&v, 82), c.expected);
+        bool b = !c.expected;
+        JsonFunc_std::Value_2_json_bool_byInt(&v, 82, b, false);
+        EXPECT_EQ(b, c.expected);
+    }
+}
+
+TEST(JsonFuncStd, StringReaderGivesEmptyForNonStrings) {
+    Json::Value v = parse(R"({"1":5,"2":"text","3":null,"4":["a"],"5":{"a":"b"},"6":true})");
+    EXPECT_EQ(JsonFunc_std::GetValue_str(&v, 1), "");
+    EXPECT_EQ(JsonFunc_std::GetValue_str(&v, 2), "text");
+    for (int key : {3, 4, 5, 6, 7}) EXPECT_EQ(JsonFunc_std::GetValue_str(&v, key), "") << key;
+}
+
+TEST(JsonFuncStd, IntReaderTruncatesRealsAndGivesLoForEverythingElse) {
+    Json::Value v = parse(R"({"1":2.9,"2":-2.9,"3":"12","4":[1],"5":{"a":1},"6":null,"7":-7})");
+    EXPECT_EQ(JsonFunc_std::GetValue_int(&v, 1, 0, 0), 2);
+    EXPECT_EQ(JsonFunc_std::GetValue_int(&v, 2, 0, 0), -2);
+    for (int key : {3, 4, 5, 6, 8}) EXPECT_EQ(JsonFunc_std::GetValue_int(&v, key, 0, 0), 0) << key;
+    EXPECT_EQ(JsonFunc_std::GetValue_int(&v, 7, 0, 0), -7);
+}
+
+TEST(JsonFuncStd, MissingItemIsNullAndANullItemIsNotWritten) {
+    Json::Value v(Json::objectValue);
+    Json::Value item = JsonFunc_std::GetItem_JsonValue(&v, 40);
+    EXPECT_TRUE(item.isNull());
+    JsonFunc_std::AddItem_JsonValue(&v, 40, &item);
+    JsonFunc_std::AddItem_JsonValue(&v, 41, nullptr);
+    EXPECT_EQ(v.size(), 0u);
+}
+
+TEST(JsonFuncStd, ItemIsCopiedInAndOut) {
+    Json::Value v(Json::objectValue);
+    Json::Value record(Json::objectValue);
+    JsonFunc_std::Add_int_(&record, 1, 9);
+    JsonFunc_std::AddItem_JsonValue(&v, 40, &record);
+    JsonFunc_std::Add_int_(&record, 1, 3);
+    Json::Value out = JsonFunc_std::GetItem_JsonValue(&v, 40);
+    EXPECT_EQ(JsonFunc_std::GetValue_int(&out, 1), 9);
+
+    Json::Value with_null = parse(R"({"40":null})");
+    EXPECT_TRUE(JsonFunc_std::GetItem_JsonValue(&with_null, 40).isNull());
+}
+
+TEST(JsonFuncStd, IntFieldAtItsDefaultIsNotWrittenAndMissingReadsAsDefault) {
+    Json::Value v = parse(R"({"9":4})");
+    int n = -1;
+    JsonFunc_std::Value_2_json_i(&v, "9", n, true, -1);
+    EXPECT_EQ(JsonFunc_std::GetValue_int(&v, 9), 4);  // left as it was
+
+    int read = 0;
+    JsonFunc_std::Value_2_json_i(&v, "10", read, false, -1);
+    EXPECT_EQ(read, -1);
+    JsonFunc_std::Value_2_json_i(&v, 10, read, false);
+    EXPECT_EQ(read, 0);
+
+    Json::Value with_null = parse(R"({"9":null})");
+    read = 5;
+    JsonFunc_std::Value_2_json_i(&with_null, "9", read, false, -1);
+    EXPECT_EQ(read, 0);  // present, so not the default
+}
+
+TEST(JsonFuncStd, CharFieldKeepsItsSign) {
+    Json::Value v(Json::objectValue);
+    char c = static_cast<char>(-3);
+    JsonFunc_std::Value_2_json_ch(&v, 27, c, true);
+    EXPECT_EQ(JsonFunc_std::GetValue_int(&v, 27), -3);
+    char back = 0;
+    JsonFunc_std::Value_2_json_ch(&v, 27, back, false);
+    EXPECT_EQ(back, static_cast<char>(-3));
+
+    char def = 'x';
+    JsonFunc_std::Value_2_json_ch(&v, "28", def, true, 'x');
+    EXPECT_FALSE(v.isMember("28"));
+    char missing = 0;
+    JsonFunc_std::Value_2_json_ch(&v, "28", missing, false, 'x');
+    EXPECT_EQ(missing, 'x');
+}
+
+TEST(JsonFuncStd, FieldsRoundTripThroughOneBody) {
+    std::string s = "Team";
+    int n = 12;
+    bool b = true;
+    Json::Value v(Json::objectValue);
+    JsonFunc_std::Value_2_json_str(&v, 1, s, true);
+    JsonFunc_std::Value_2_json_i(&v, 5, n, true);
+    JsonFunc_std::Value_2_json_bool_byInt(&v, 7, b, true);
+
+    Json::Value again;
+    JsonFunc_std::fromString(&again, JsonFunc_std::to_string(&v));
+    std::string s2;
+    int n2 = 0;
+    bool b2 = false;
+    JsonFunc_std::Value_2_json_str(&again, 1, s2, false);
+    JsonFunc_std::Value_2_json_i(&again, 5, n2, false);
+    JsonFunc_std::Value_2_json_bool_byInt(&again, 7, b2, false);
+    EXPECT_EQ(s2, s);
+    EXPECT_EQ(n2, n);
+    EXPECT_EQ(b2, b);
+}
+
+TEST(JsonFuncStd, TextListKeepsGapsAsEmptyTexts) {
+    StringArray_bb list;
+    list.m_vecString = {"North", "", "South"};
+    Json::Value v(Json::objectValue);
+    JsonFunc_std::Value_2_json_strArray(&v, &list, 30, true);
+    EXPECT_EQ(JsonFunc_std::to_string(&v), "{\"30\":{\"0\":\"North\",\"2\":\"South\"}}\n");
+
+    StringArray_bb back;
+    back.m_vecString = {"stale"};
+    JsonFunc_std::Value_2_json_strArray(&v, &back, 30, false);
+    EXPECT_EQ(back.m_vecString, list.m_vecString);
+}
+
+TEST(JsonFuncStd, TextListIgnoresPositionsThatAreNotSmallNumbers) {
+    Json::Value v = parse(R"({"30":{"0":"a","01":"b","x":"c","999999999":"d","-1":"e"}})");
+    StringArray_bb back;
+    JsonFunc_std::Value_2_json_strArray(&v, &back, 30, false);
+    EXPECT_EQ(back.m_vecString, std::vector<std::string>{"a"});
+}
+
+TEST(JsonFuncStd, CompactTextIsOneLineWithALineEnd) {
+    Json::Value v = parse("{\n \"1\" : \"a\",\n \"5\" : 3\n}");
+    EXPECT_EQ(JsonFunc_std::to_string(&v), "{\"1\":\"a\",\"5\":3}\n");
+    EXPECT_EQ(JsonFunc_std::to_string(nullptr), "null\n");
+}
+
+TEST(JsonFuncStd, TextThatDoesNotParseGivesNull) {
+    Json::Value v = parse(R"({"1":2})");
+    EXPECT_FALSE(JsonFunc_std::fromString(&v, "{\"1\":"));
+    EXPECT_TRUE(v.isNull());
+    EXPECT_TRUE(JsonFunc_std::fromString(&v, "// note\n{\"1\":2}"));
+    EXPECT_EQ(JsonFunc_std::GetValue_int(&v, 1), 2);
+}
+
+TEST(JsonFuncStd, WritersLeaveANonObjectAlone) {
+    Json::Value array(Json::arrayValue);
+    array.append(1);
+    Json::Value text("x");
+    for (Json::Value* v : {&array, &text}) {
+        Json::Value before = *v;
+        EXPECT_NO_THROW(JsonFunc_std::Add_int_(v, 1, 5));
+        EXPECT_NO_THROW(JsonFunc_std::Add_int_(v, 1, 0));
+        EXPECT_NO_THROW(JsonFunc_std::Add_str_(v, 1, "a"));
+        EXPECT_NO_THROW(JsonFunc_std::Add_bool_byINT(v, 1, true));
+        EXPECT_NO_THROW(JsonFunc_std::AddItem_JsonValue(v, 1, &before));
+        int n = 3;
+        EXPECT_NO_THROW(JsonFunc_std::Value_2_json_i(v, 1, n, true));
+        EXPECT_EQ(*v, before);
+    }
+    JsonFunc_std::Add_int_(nullptr, 1, 5);
+    EXPECT_EQ(JsonFunc_std::GetValue_int(nullptr, 1), 0);
+}
+
+TEST(JsonFuncStd, SafeAccessorsAnswerForEveryType) {
+    Json::Value v = parse(R"({"a":[1,2,3],"b":"s"})");
+    EXPECT_EQ(JsonFunc_std::member_count(&v), 2);
+    const Json::Value* a = JsonFunc_std::find_member(&v, "a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(JsonFunc_std::array_size(a), 3);
+    ASSERT_NE(JsonFunc_std::array_element(a, 2), nullptr);
+    EXPECT_EQ(JsonFunc_std::array_element(a, 2)->asInt(), 3);
+    EXPECT_EQ(JsonFunc_std::array_element(a, 3), nullptr);
+    EXPECT_EQ(JsonFunc_std::array_element(a, -1), nullptr);
+    const Json::Value* b = JsonFunc_std::find_member(&v, "b");
+    EXPECT_EQ(JsonFunc_std::member_count(b), 0);
+    EXPECT_EQ(JsonFunc_std::array_size(b), 0);
+    EXPECT_EQ(JsonFunc_std::find_member(b, "x"), nullptr);
+    EXPECT_EQ(JsonFunc_std::find_member(nullptr, "x"), nullptr);
+}
+
+}  // namespace

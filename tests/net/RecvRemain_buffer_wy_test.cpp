@@ -1,0 +1,191 @@
+#include "net/RecvRemain_buffer_wy.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "net/CommMsg_kk.h"
+#include "net/JsonFunc_std.h"
+#include "net/LoopbackServer.h"
+#include "net/SendRcvBinary_onePacket_wy.h"
+
+namespace {
+
+using test_support::make_header;
+using test_support::make_packet;
+
+void push(RecvRemain_buffer_wy& buffer, const std::string& bytes) {
+    buffer.PushData_receive(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+// Every packet the buffer gives now, as raw bytes.
+std::vector<std::string> pop_all(RecvRemain_buffer_wy& buffer) {
+    std::vector<std::string> out;
+    SendRcvBinary_onePacket_wy packet;
+    while (buffer.PopOnePackage(&packet))
+        out.emplace_back(packet.m_buffer.m_pData, static_cast<std::size_t>(packet.m_buffer.m_iLen));
+    return out;
+}
+
+std::string answer_packet() {
+    CommMsg_kk msg(151);
+    JsonFunc_std::Add_int_(&msg, 27, 12);
+    JsonFunc_std::Add_bool_byINT(&msg, 82, true);
+    msg.push_BinaryData("\x00tail", 5);
+    SendRcvBinary_onePacket_wy packet;
+    packet.Put_CommMessage(&msg);
+    return std::string(packet.m_buffer.m_pData, static_cast<std::size_t>(packet.m_buffer.m_iLen));
+}
+
+TEST(RecvBuffer, PacketSplitAtEveryPositionIsCutOnceWhenItsLastByteArrives) {
+    const std::string packet = answer_packet();
+    for (std::size_t split = 1; split < packet.size(); ++split) {
+        SCOPED_TRACE(split);
+        RecvRemain_buffer_wy buffer;
+        push(buffer, packet.substr(0, split));
+        EXPECT_TRUE(pop_all(buffer).empty());
+        EXPECT_FALSE(buffer.is_broken());
+        push(buffer, packet.substr(split));
+        EXPECT_EQ(pop_all(buffer), std::vector<std::string>{packet});
+        EXPECT_EQ(buffer.size(), 0);
+    }
+}
+
+TEST(RecvBuffer, PacketArrivingByteByByteIsCutOnce) {
+    const std::string packet = answer_packet();
+    RecvRemain_buffer_wy buffer;
+    std::vector<std::string> got;
+    for (char c : packet + packet) {
+        push(buffer, std::string(1, c));
+        for (auto& p : pop_all(buffer)) got.push_back(p);
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{packet, packet}));
+}
+
+TEST(RecvBuffer, SeveralPacketsInOneReadComeOutInOrder) {
+    const std::string a = make_packet(R"({"pub_MsgID":1})");
+    const std::string b = make_packet(R"({"pub_MsgID":2})", "xy");
+    const std::string c = make_packet("{}");
+    RecvRemain_buffer_wy buffer;
+    push(buffer, a + b + c + c.substr(0, 3));
+    EXPECT_EQ(pop_all(buffer), (std::vector<std::string>{a, b, c}));
+    EXPECT_EQ(buffer.size(), 3);
+    push(buffer, c.substr(3));
+    EXPECT_EQ(pop_all(buffer), std::vector<std::string>{c});
+}
+
+TEST(RecvBuffer, SixOrSevenBytesAnnouncingThemselvesAreCutAndDecodeToNoId) {
+    for (int total : {6, 7}) {
+        SCOPED_TRACE(total);
+        RecvRemain_buffer_wy buffer;
+        push(buffer, make_header(total, 0).substr(0, static_cast<std::size_t>(total)));
+        SendRcvBinary_onePacket_wy packet;
+        ASSERT_TRUE(buffer.PopOnePackage(&packet));
+        EXPECT_EQ(packet.m_buffer.m_iLen, total);
+        CommMsg_kk msg(0);
+        EXPECT_FALSE(packet.Get_CommMessage_(&msg));
+        EXPECT_EQ(msg.Get_yaMsgID(), 0);
+    }
+}
+
+TEST(RecvBuffer, FiveBytesWaitForMore) {
+    RecvRemain_buffer_wy buffer;
+    push(buffer, make_header(5, 0).substr(0, 5));
+    EXPECT_TRUE(pop_all(buffer).empty());
+    push(buffer, "z");
+    EXPECT_EQ(pop_all(buffer), std::vector<std::string>{make_header(5, 0).substr(0, 5)});
+    EXPECT_EQ(buffer.size(), 1);
+}
+
+TEST(RecvBuffer, BadTotalBreaksTheStreamAsSoonAsItsFourBytesAreIn) {
+    struct Case {
+        const char* name;
+        int total;
+    } cases[] = {
+        {"zero", 0},
+        {"negative", -5},
+        {"most negative", -2147483647 - 1},
+        {"above the bound", SendRcvBinary_onePacket_wy::kMaxPacketLength + 1},
+        {"int max", 2147483647},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string header = make_header(c.total, 0);
+        RecvRemain_buffer_wy buffer;
+        push(buffer, header.substr(0, 3));
+        EXPECT_FALSE(buffer.is_broken());
+        push(buffer, header.substr(3, 1));
+        EXPECT_TRUE(buffer.is_broken());
+        push(buffer, header.substr(4) + std::string(100, 'x'));
+        EXPECT_TRUE(pop_all(buffer).empty());
+        EXPECT_TRUE(buffer.is_broken());
+        EXPECT_LT(buffer.capacity(), 4096);  // nothing sized by the total
+    }
+}
+
+TEST(RecvBuffer, BadTotalBehindGoodPacketsBreaksOnlyAfterThem) {
+    const std::string good = make_packet(R"({"pub_MsgID":3})");
+    RecvRemain_buffer_wy buffer;
+    push(buffer, good + make_header(0, 0));
+    EXPECT_FALSE(buffer.is_broken());
+    EXPECT_EQ(pop_all(buffer), std::vector<std::string>{good});
+    EXPECT_TRUE(buffer.is_broken());
+}
+
+TEST(RecvBuffer, LargestPacketIsAccepted) {
+    const int total = SendRcvBinary_onePacket_wy::kMaxPacketLength;
+    std::string packet =
+        make_header(total, 0) + std::string(static_cast<std::size_t>(total - 8), ' ');
+    RecvRemain_buffer_wy buffer;
+    for (std::size_t at = 0; at < packet.size(); at += 1024) push(buffer, packet.substr(at, 1024));
+    EXPECT_FALSE(buffer.is_broken());
+    SendRcvBinary_onePacket_wy out;
+    ASSERT_TRUE(buffer.PopOnePackage(&out));
+    EXPECT_EQ(out.m_buffer.m_iLen, total);
+}
+
+TEST(RecvBuffer, StorageGrowsByDoublingAndIsNeverShrunk) {
+    const int total = 1024 * 1024;
+    const std::string packet =
+        make_header(total, 0) + std::string(static_cast<std::size_t>(total - 8), 'p');
+    RecvRemain_buffer_wy buffer;
+    int grows = 0;
+    int last = 0;
+    for (std::size_t at = 0; at < packet.size(); at += 1024) {
+        push(buffer, packet.substr(at, 1024));
+        if (buffer.capacity() != last) ++grows;
+        last = buffer.capacity();
+    }
+    EXPECT_LE(grows, 12);
+    EXPECT_LE(buffer.capacity(), 2 * total);
+    ASSERT_EQ(pop_all(buffer).size(), 1u);
+    EXPECT_EQ(buffer.capacity(), last);
+}
+
+TEST(RecvBuffer, ConsumedFrontIsReusedInsteadOfGrowing) {
+    const std::string packet = make_packet(std::string(500, 'j'));
+    RecvRemain_buffer_wy buffer;
+    push(buffer, packet + packet.substr(0, 100));
+    const int capacity = buffer.capacity();
+    for (int round = 0; round < 1000; ++round) {
+        ASSERT_EQ(pop_all(buffer).size(), 1u);
+        push(buffer, packet.substr(100) + packet.substr(0, 100));
+    }
+    EXPECT_EQ(buffer.capacity(), capacity);
+    EXPECT_EQ(buffer.size(), static_cast<int>(packet.size()) + 100);
+}
+
+TEST(RecvBuffer, EmptyOrNullInputIsIgnored) {
+    RecvRemain_buffer_wy buffer;
+    buffer.PushData_receive(nullptr, 10);
+    buffer.PushData_receive("abc", 0);
+    buffer.PushData_receive("abc", -1);
+    EXPECT_EQ(buffer.size(), 0);
+    SendRcvBinary_onePacket_wy packet;
+    EXPECT_FALSE(buffer.PopOnePackage(&packet));
+    EXPECT_FALSE(buffer.PopOnePackage(nullptr));
+    EXPECT_FALSE(buffer.is_broken());
+}
+
+}  // namespace

@@ -1,0 +1,416 @@
+// Loopback addresses used here (port 9975), one per test case:
+//   127.0.0.10 AnswerSplitAtEveryBytePositionIsPostedOnce
+//   127.0.0.11 SeveralPacketsInOneWriteArePostedInOrder
+//   127.0.0.12 BadTotalShutsTheConnectionDownAndPostsMinusOne
+//   127.0.0.13 CloseInsideAPacketPostsOnlyMinusOne
+//   127.0.0.14 ClosingWhileTheThreadWaitsPostsMinusOneAndEndsIt
+//   127.0.0.15 SupersededConnectionIsStaleAndNeverReadsTheNewOne
+//   127.0.0.16 SendToAPeerThatWentAwayPostsMinusOneOnTheSendingThread
+//   127.0.0.17 SendOnAClosedSocketPostsMinusOne
+//   127.0.0.18 RefusedConnectLeavesTheSocketClosed (nothing listens)
+//   127.0.0.19 RequestReachesThePeerAsOnePacket
+//   127.0.0.20 MessagesNobodyTakesAreDeleted
+//   127.0.0.21 FourMebibyteAnswerArrivesWhole
+//   127.0.0.22 TwoAnswersInOneBurstAreBothCurrent
+//   127.0.0.23 ThreadOutlivesItsSocket
+//   127.0.0.24 MalformedButBoundedPacketsArePostedWithoutId
+//   127.0.0.25 EveryConnectionGetsANewerTag
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "engine/base/NotificationCenter.h"
+#include "net/CommMsg_kk.h"
+#include "net/JsonFunc_std.h"
+#include "net/LoopbackServer.h"
+#include "net/SendRcvBinary_onePacket_wy.h"
+#include "net/SocketInbox.h"
+#include "net/Socket_wy.h"
+
+namespace {
+
+using test_support::LoopbackServer;
+using test_support::make_header;
+using test_support::make_packet;
+using test_support::SocketInbox;
+using test_support::wait_until;
+
+constexpr int kPort = LoopbackServer::kPort;
+
+std::string packet_of(int id, int board, const std::string& tail = std::string()) {
+    CommMsg_kk msg(id);
+    JsonFunc_std::Add_int_(&msg, 25, board);
+    if (!tail.empty()) msg.push_BinaryData(tail.data(), static_cast<int>(tail.size()));
+    SendRcvBinary_onePacket_wy packet;
+    packet.Put_CommMessage(&msg);
+    return std::string(packet.m_buffer.m_pData, static_cast<std::size_t>(packet.m_buffer.m_iLen));
+}
+
+void close_and_wait(Socket_wy& socket) {
+    socket.closeSocket_wy();
+    EXPECT_TRUE(wait_until([&] { return socket.receive_threads() == 0; }));
+}
+
+int board_of(SocketInbox& inbox, std::size_t i) {
+    return JsonFunc_std::GetValue_int(inbox.message(i), 25);
+}
+
+struct Connected {
+    LoopbackServer server;
+    Socket_wy socket;
+    int peer = -1;
+    explicit Connected(const std::string& address) : server(address) {}
+    // A thread still running would post into the next test's inbox.
+    ~Connected() { close_and_wait(socket); }
+    bool open() {
+        if (!server.listening() || !socket.connectServer1(server.address(), kPort)) return false;
+        peer = server.accept_one();
+        return peer >= 0;
+    }
+};
+
+TEST(SocketWy, AnswerSplitAtEveryBytePositionIsPostedOnce) {
+    SocketInbox inbox;
+    Connected c("127.0.0.10");
+    ASSERT_TRUE(c.open());
+    // Boards 101 to 199 keep the packet length fixed, so board 100 + k is
+    // split after its k-th byte and every position is covered.
+    const std::size_t length = packet_of(151, 100, "ab").size();
+    std::size_t expected = 0;
+    for (std::size_t split = 1; split < length; ++split) {
+        SCOPED_TRACE(split);
+        const int board = 100 + static_cast<int>(split);
+        const std::string packet = packet_of(151, board, "ab");
+        ASSERT_EQ(packet.size(), length);
+        ASSERT_TRUE(c.server.write_and_drain(c.peer, packet.substr(0, split), c.socket.handle()));
+        ASSERT_EQ(inbox.count(), expected) << "posted before its last byte";
+        ASSERT_TRUE(c.server.write_all(c.peer, packet.substr(split)));
+        ASSERT_TRUE(inbox.wait_for(++expected));
+        EXPECT_EQ(inbox.id(expected - 1), 151);
+        EXPECT_EQ(board_of(inbox, expected - 1), board);
+        ASSERT_EQ(inbox.message(expected - 1)->m_iBinaryLen, 2);
+    }
+    EXPECT_EQ(inbox.count(), length - 1);
+}
+
+TEST(SocketWy, SeveralPacketsInOneWriteArePostedInOrder) {
+    SocketInbox inbox;
+    Connected c("127.0.0.11");
+    ASSERT_TRUE(c.open());
+    std::string burst;
+    for (int board = 1; board <= 40; ++board) burst += packet_of(131, board);
+    ASSERT_TRUE(c.server.write_all(c.peer, burst));
+    ASSERT_TRUE(inbox.wait_for(40));
+    for (std::size_t i = 0; i < 40; ++i) {
+        EXPECT_EQ(board_of(inbox, i), static_cast<int>(i) + 1);
+        EXPECT_EQ(inbox.tag(i), c.socket.current_connection_tag());
+        EXPECT_NE(inbox.thread(i), std::this_thread::get_id());
+    }
+}
+
+TEST(SocketWy, BadTotalShutsTheConnectionDownAndPostsMinusOne) {
+    const int bad_totals[] = {0, -1, -2147483647 - 1,
+                              SendRcvBinary_onePacket_wy::kMaxPacketLength + 1, 2147483647};
+    LoopbackServer server("127.0.0.12");
+    ASSERT_TRUE(server.listening());
+    for (int total : bad_totals) {
+        SCOPED_TRACE(total);
+        SocketInbox inbox;
+        Socket_wy socket;
+        ASSERT_TRUE(socket.connectServer1(server.address(), kPort));
+        int peer = server.accept_one();
+        ASSERT_GE(peer, 0);
+        ASSERT_TRUE(server.write_all(
+            peer, packet_of(151, 1) + make_header(total, 0) + std::string(64, '{')));
+        ASSERT_TRUE(inbox.wait_for(2));
+        EXPECT_EQ(inbox.id(0), 151);
+        EXPECT_EQ(inbox.id(1), -1);
+        EXPECT_TRUE(server.peer_closed(peer));
+        EXPECT_TRUE(wait_until([&] { return socket.receive_threads() == 0; }));
+        EXPECT_EQ(inbox.count(), 2u);
+        server.close_connection(peer);
+    }
+}
+
+TEST(SocketWy, CloseInsideAPacketPostsOnlyMinusOne) {
+    SocketInbox inbox;
+    Connected c("127.0.0.13");
+    ASSERT_TRUE(c.open());
+    const std::string packet = packet_of(151, 4);
+    ASSERT_TRUE(c.server.write_all(c.peer, packet.substr(0, packet.size() / 2)));
+    c.server.close_connection(c.peer);
+    ASSERT_TRUE(inbox.wait_for(1));
+    EXPECT_TRUE(wait_until([&] { return c.socket.receive_threads() == 0; }));
+    ASSERT_EQ(inbox.count(), 1u);
+    EXPECT_EQ(inbox.id(0), -1);
+    EXPECT_FALSE(c.socket.is_stale(inbox.message(0)));
+}
+
+TEST(SocketWy, ClosingWhileTheThreadWaitsPostsMinusOneAndEndsIt) {
+    SocketInbox inbox;
+    Connected c("127.0.0.14");
+    ASSERT_TRUE(c.open());
+    EXPECT_EQ(c.socket.receive_threads(), 1);
+    c.socket.closeSocket_wy();
+    EXPECT_EQ(c.socket.handle(), 0);
+    ASSERT_TRUE(inbox.wait_for(1));
+    EXPECT_EQ(inbox.id(0), -1);
+    EXPECT_TRUE(wait_until([&] { return c.socket.receive_threads() == 0; }));
+    EXPECT_TRUE(c.server.peer_closed(c.peer));
+    c.socket.closeSocket_wy();  // closing again does nothing
+    EXPECT_EQ(inbox.count(), 1u);
+}
+
+TEST(SocketWy, SupersededConnectionIsStaleAndNeverReadsTheNewOne) {
+    SocketInbox inbox;
+    LoopbackServer server("127.0.0.15");
+    ASSERT_TRUE(server.listening());
+    Socket_wy socket;
+    ASSERT_TRUE(socket.connectServer1(server.address(), kPort));
+    const std::int64_t old_tag = socket.current_connection_tag();
+    const int old_peer = server.accept_one();
+    ASSERT_GE(old_peer, 0);
+
+    // Hold the old receive thread inside its first post, so that it is
+    // still alive, between two reads, while the new connection opens.
+    std::mutex gate_mutex;
+    std::condition_variable gate;
+    bool holding = false;
+    bool released = false;
+    inbox.set_hook([&](CommMsg_kk* msg) {
+        if (msg->connection_tag() != old_tag || msg->Get_yaMsgID() != 151) return;
+        std::unique_lock<std::mutex> lock(gate_mutex);
+        holding = true;
+        gate.notify_all();
+        gate.wait(lock, [&] { return released; });
+    });
+    ASSERT_TRUE(server.write_all(old_peer, packet_of(151, 1)));
+    {
+        std::unique_lock<std::mutex> lock(gate_mutex);
+        ASSERT_TRUE(gate.wait_for(lock, std::chrono::seconds(5), [&] { return holding; }));
+    }
+    socket.closeSocket_wy();
+    bool reconnected = false;
+    std::thread reconnect([&] {
+        reconnected = socket.connectServer1(server.address(), kPort);
+        inbox.mark();
+    });
+    const int new_peer = server.accept_one();
+    // The new connection's answer is waiting before the old thread reads on.
+    const bool wrote = new_peer >= 0 && server.write_all(new_peer, packet_of(151, 2));
+    {
+        std::lock_guard<std::mutex> lock(gate_mutex);
+        released = true;
+    }
+    gate.notify_all();
+    reconnect.join();
+    ASSERT_TRUE(reconnected);
+    ASSERT_TRUE(wrote);
+    const std::int64_t new_tag = socket.current_connection_tag();
+    EXPECT_GT(new_tag, old_tag);
+
+    ASSERT_TRUE(wait_until([&] {
+        for (std::size_t i = 0; i < inbox.count(); ++i)
+            if (board_of(inbox, i) == 2) return true;
+        return false;
+    }));
+    EXPECT_TRUE(wait_until([&] { return socket.receive_threads() == 1; }));
+    int old_answers = 0;
+    int new_answers = 0;
+    for (std::size_t i = 0; i < inbox.count(); ++i) {
+        SCOPED_TRACE(i);
+        const CommMsg_kk* msg = inbox.message(i);
+        if (msg->connection_tag() == old_tag) {
+            EXPECT_TRUE(socket.is_stale(msg));
+            EXPECT_FALSE(inbox.after_mark(i)) << "old connection posted after it was superseded";
+            if (board_of(inbox, i) == 1) ++old_answers;
+            EXPECT_NE(board_of(inbox, i), 2) << "old thread read the new connection";
+        } else {
+            EXPECT_EQ(msg->connection_tag(), new_tag);
+            EXPECT_FALSE(socket.is_stale(msg));
+            if (board_of(inbox, i) == 2) ++new_answers;
+        }
+    }
+    EXPECT_EQ(old_answers, 1);
+    EXPECT_EQ(new_answers, 1);
+
+    // A connection closed with no newer one opened: its -1 is current.
+    const std::size_t before = inbox.count();
+    socket.closeSocket_wy();
+    ASSERT_TRUE(inbox.wait_for(before + 1));
+    EXPECT_EQ(inbox.id(before), -1);
+    EXPECT_EQ(inbox.tag(before), new_tag);
+    EXPECT_FALSE(socket.is_stale(inbox.message(before)));
+    close_and_wait(socket);
+}
+
+TEST(SocketWy, SendToAPeerThatWentAwayPostsMinusOneOnTheSendingThread) {
+    SocketInbox inbox;
+    Connected c("127.0.0.16");
+    ASSERT_TRUE(c.open());
+    c.server.reset_connection(c.peer);
+    ASSERT_TRUE(inbox.wait_for(1));  // the receive thread saw the reset
+    EXPECT_EQ(inbox.id(0), -1);
+    EXPECT_NE(inbox.thread(0), std::this_thread::get_id());
+
+    CommMsg_kk request(111);
+    c.socket.send_wy(&request);
+    ASSERT_TRUE(inbox.wait_for(2));
+    EXPECT_EQ(inbox.id(1), -1);
+    EXPECT_EQ(inbox.thread(1), std::this_thread::get_id());
+    EXPECT_EQ(inbox.tag(1), c.socket.current_connection_tag());
+    EXPECT_FALSE(c.socket.is_stale(inbox.message(1)));
+}
+
+TEST(SocketWy, SendOnAClosedSocketPostsMinusOne) {
+    SocketInbox inbox;
+    Connected c("127.0.0.17");
+    ASSERT_TRUE(c.open());
+    c.socket.closeSocket_wy();
+    ASSERT_TRUE(inbox.wait_for(1));
+    CommMsg_kk request(111);
+    c.socket.send_wy(&request);
+    ASSERT_TRUE(inbox.wait_for(2));
+    EXPECT_EQ(inbox.id(1), -1);
+    EXPECT_EQ(inbox.thread(1), std::this_thread::get_id());
+
+    Socket_wy never_opened;
+    never_opened.send_wy(&request);
+    ASSERT_TRUE(inbox.wait_for(3));
+    EXPECT_EQ(inbox.id(2), -1);
+}
+
+TEST(SocketWy, RefusedConnectLeavesTheSocketClosed) {
+    SocketInbox inbox;
+    Socket_wy socket;
+    EXPECT_FALSE(socket.connectServer1("127.0.0.18", kPort));
+    EXPECT_EQ(socket.handle(), 0);
+    EXPECT_EQ(socket.receive_threads(), 0);
+    for (const char* address : {"", "localhost", "127.0.0", "127.0.0.18.1", "::1", "127.0.0.256"})
+        EXPECT_FALSE(socket.connectServer1(address, kPort)) << address;
+    EXPECT_EQ(socket.current_connection_tag(), 0);
+    EXPECT_EQ(inbox.count(), 0u);
+}
+
+TEST(SocketWy, RequestReachesThePeerAsOnePacket) {
+    Connected c("127.0.0.19");
+    ASSERT_TRUE(c.open());
+    CommMsg_kk request(151);
+    JsonFunc_std::Add_int_(&request, 27, 9);
+    request.push_BinaryData("bin", 3);
+    SendRcvBinary_onePacket_wy expected;
+    expected.Put_CommMessage(&request);
+    const std::string wire(expected.m_buffer.m_pData,
+                           static_cast<std::size_t>(expected.m_buffer.m_iLen));
+    c.socket.send_wy(&request);
+    c.socket.send_wy(&request);
+    EXPECT_EQ(c.server.read_bytes(c.peer, 2 * wire.size()), wire + wire);
+}
+
+TEST(SocketWy, MessagesNobodyTakesAreDeleted) {
+    ASSERT_EQ(engine::NotificationCenter::instance().observer_count(Socket_wy::kNotificationName),
+              0);
+    Connected c("127.0.0.20");
+    ASSERT_TRUE(c.open());
+    ASSERT_TRUE(c.server.write_all(c.peer, packet_of(151, 1, "tail") + packet_of(151, 2)));
+    c.server.close_connection(c.peer);
+    EXPECT_TRUE(wait_until([&] { return c.socket.receive_threads() == 0; }));
+    CommMsg_kk request(111);
+    c.socket.send_wy(&request);  // fails after the peer left; its -1 too is deleted
+    c.socket.closeSocket_wy();
+    c.socket.send_wy(&request);
+    // The leak checker of the sanitizer build reports anything left behind.
+}
+
+TEST(SocketWy, FourMebibyteAnswerArrivesWhole) {
+    SocketInbox inbox;
+    Connected c("127.0.0.21");
+    ASSERT_TRUE(c.open());
+    CommMsg_kk answer(115);
+    JsonFunc_std::Add_str_(&answer, 5, std::string(4 * 1024 * 1024, 'h'));
+    answer.push_BinaryData("end", 3);
+    SendRcvBinary_onePacket_wy packet;
+    packet.Put_CommMessage(&answer);
+    ASSERT_TRUE(c.server.write_all(
+        c.peer,
+        std::string(packet.m_buffer.m_pData, static_cast<std::size_t>(packet.m_buffer.m_iLen))));
+    ASSERT_TRUE(inbox.wait_for(1));
+    EXPECT_EQ(inbox.id(0), 115);
+    EXPECT_EQ(JsonFunc_std::GetValue_str(inbox.message(0), 5).size(), 4u * 1024 * 1024);
+    EXPECT_EQ(inbox.message(0)->m_iBinaryLen, 3);
+}
+
+TEST(SocketWy, TwoAnswersInOneBurstAreBothCurrent) {
+    SocketInbox inbox;
+    Connected c("127.0.0.22");
+    ASSERT_TRUE(c.open());
+    ASSERT_TRUE(c.server.write_all(c.peer, packet_of(151, 1) + packet_of(155, 2)));
+    ASSERT_TRUE(inbox.wait_for(2));
+    // The first answer's handling closes the connection before the second
+    // is looked at; the second still belongs to the latest connection.
+    EXPECT_FALSE(c.socket.is_stale(inbox.message(0)));
+    c.socket.closeSocket_wy();
+    EXPECT_FALSE(c.socket.is_stale(inbox.message(1)));
+    EXPECT_EQ(inbox.id(1), 155);
+    c.socket.closeSocket_wy();
+}
+
+TEST(SocketWy, ThreadOutlivesItsSocket) {
+    SocketInbox inbox;
+    LoopbackServer server("127.0.0.23");
+    ASSERT_TRUE(server.listening());
+    auto socket = std::make_unique<Socket_wy>();
+    ASSERT_TRUE(socket->connectServer1(server.address(), kPort));
+    const std::int64_t tag = socket->current_connection_tag();
+    const int peer = server.accept_one();
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(server.write_all(peer, packet_of(151, 1)));
+    socket.reset();
+    ASSERT_TRUE(wait_until([&] {
+        for (std::size_t i = 0; i < inbox.count(); ++i)
+            if (inbox.id(i) == -1) return true;
+        return false;
+    }));
+    for (std::size_t i = 0; i < inbox.count(); ++i) EXPECT_EQ(inbox.tag(i), tag);
+    EXPECT_TRUE(server.peer_closed(peer));
+}
+
+TEST(SocketWy, MalformedButBoundedPacketsArePostedWithoutId) {
+    SocketInbox inbox;
+    Connected c("127.0.0.24");
+    ASSERT_TRUE(c.open());
+    const std::string malformed[] = {
+        make_header(8, 0),               // header only
+        make_header(12, 9) + "{}{}",     // tail longer than the packet
+        make_header(12, -2) + "{}{}",    // negative tail
+        make_header(9, 0) + "7",         // one byte of text that is not an object
+        make_header(6, 0).substr(0, 6),  // a total below the header size
+    };
+    std::string burst;
+    for (const std::string& m : malformed) burst += m;
+    burst += packet_of(151, 3);
+    ASSERT_TRUE(c.server.write_all(c.peer, burst));
+    ASSERT_TRUE(inbox.wait_for(6));
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(inbox.id(i), 0) << i;
+    EXPECT_EQ(inbox.id(5), 151);
+    EXPECT_EQ(c.socket.receive_threads(), 1);  // still reading
+}
+
+TEST(SocketWy, EveryConnectionGetsANewerTag) {
+    LoopbackServer server("127.0.0.25");
+    ASSERT_TRUE(server.listening());
+    Socket_wy a;
+    Socket_wy b;
+    std::int64_t last = 0;
+    for (Socket_wy* s : {&a, &b, &a, &b}) {
+        ASSERT_TRUE(s->connectServer1(server.address(), kPort));
+        EXPECT_GT(s->current_connection_tag(), last);
+        last = s->current_connection_tag();
+        server.close_connection(server.accept_one());
+    }
+    close_and_wait(a);
+    close_and_wait(b);
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+#include "server/EventLoader.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/base/FileUtils.h"
+#include "net/JsonFunc_std.h"
+
+namespace {
+
+std::string demo_text() {
+    std::string text;
+    engine::FileUtils::read_file(TT_DEMO_EVENT, text);
+    return text;
+}
+
+Json::Value demo_json() {
+    Json::Value v;
+    JsonFunc_std::fromString(&v, demo_text());
+    return v;
+}
+
+std::string error_of(const Json::Value& v, const std::string& env = "") {
+    std::string error;
+    auto event = server::EventLoader::load_text(v.toStyledString(), env, &error);
+    return event ? std::string("loaded") : error;
+}
+
+}  // namespace
+
+TEST(EventLoader, DemoEventLoadsWithTwoTablesAndThreeRoundsOfModes) {
+    std::string error;
+    auto e = server::EventLoader::load_file(TT_DEMO_EVENT, "", &error);
+    ASSERT_TRUE(e) << error;
+    EXPECT_EQ(e->tables.size(), 2u);
+    ASSERT_EQ(e->round_count(), 3);
+    EXPECT_EQ(e->rounds[0].mode, server::BoardMode::Tray);
+    EXPECT_TRUE(e->rounds[0].screens);
+    EXPECT_EQ(e->rounds[1].mode, server::BoardMode::Contract);
+    EXPECT_EQ(e->rounds[2].mode, server::BoardMode::Tricks);
+    EXPECT_FALSE(e->rounds[2].boards[0].ns_points.empty());
+    EXPECT_GE(e->teams[0].players.size(), 5u);
+    EXPECT_GE(e->teams[1].players.size(), 5u);
+    EXPECT_EQ(e->table_of_recorder(2), 2);
+    EXPECT_TRUE(e->fast_undo_allowed);
+}
+
+TEST(EventLoader, VulnerabilityFollowsTheSixteenBoardCycle) {
+    const int expected[16] = {0, 1, 2, 3, 1, 2, 3, 0, 2, 3, 0, 1, 3, 0, 1, 2};
+    for (int b = 1; b <= 32; ++b) {
+        EXPECT_EQ(server::EventConfig::cycle_vulnerability(b), expected[(b - 1) % 16]) << b;
+    }
+}
+
+TEST(EventLoader, EnvironmentPasswordWinsOverTheFile) {
+    Json::Value v = demo_json();
+    v.removeMember("td_password");
+    EXPECT_NE(error_of(v).find("TT_TD_PASSWORD"), std::string::npos);
+    std::string error;
+    auto e = server::EventLoader::load_text(v.toStyledString(), "from-env", &error);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->td_password, "from-env");
+}
+
+TEST(EventLoader, BadFilesAreRefusedWithTheirPlace) {
+    struct Case {
+        std::string name;
+        std::function<void(Json::Value&)> spoil;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"no join code", [](Json::Value& v) { v.removeMember("join_code"); },
+         "event: \"join_code\" is missing"},
+        {"join code a number", [](Json::Value& v) { v["join_code"] = 5; },
+         "event: \"join_code\" must be a text"},
+        {"short password", [](Json::Value& v) { v["td_password"] = "x"; }, "TD password"},
+        {"unknown mode", [](Json::Value& v) { v["rounds"][1]["mode"] = "cards"; },
+         "rounds[1]: \"mode\" must be"},
+        {"board twice", [](Json::Value& v) { v["rounds"][1]["boards"][0] = 1; },
+         "rounds[1].boards[0]: board number used twice"},
+        {"board zero", [](Json::Value& v) { v["rounds"][0]["boards"][2] = 0; },
+         "rounds[0].boards[2]: board numbers are"},
+        {"points outside tricks",
+         [](Json::Value& v) {
+             Json::Value b;
+             b["board"] = 40;
+             b["ns_points"] = "x";
+             v["rounds"][0]["boards"].append(b);
+         },
+         "rounds[0].boards[8]: declarer and point texts"},
+        {"unknown team", [](Json::Value& v) { v["rounds"][2]["movement"][1]["ns"] = "guests"; },
+         "rounds[2].movement[1]: no such team"},
+        {"table not seated",
+         [](Json::Value& v) {
+             Json::Value& m = v["rounds"][0]["movement"];
+             Json::Value first = m[0];
+             m = Json::Value(Json::arrayValue);
+             m.append(first);
+         },
+         "rounds[0]: table 2 is not seated"},
+        {"recorder at unknown table", [](Json::Value& v) { v["recorders"][0]["table"] = 9; },
+         "recorders[0]: no such table"},
+        {"recorder twice", [](Json::Value& v) { v["recorders"][1]["recorder"] = 1; },
+         "recorders[1]: recorder number used twice"},
+        {"no rounds", [](Json::Value& v) { v["rounds"] = Json::Value(Json::arrayValue); },
+         "event: \"rounds\" must be a non-empty list"},
+        {"players not a list", [](Json::Value& v) { v["teams"][0]["players"] = "all"; },
+         "teams[0]: \"players\" must be a non-empty list"},
+        {"huge number", [](Json::Value& v) { v["fast_undo"]["seconds"] = 1e12; },
+         "fast_undo: \"seconds\" must be a whole number"},
+    };
+    for (const auto& c : cases) {
+        Json::Value v = demo_json();
+        c.spoil(v);
+        EXPECT_NE(error_of(v).find(c.error), std::string::npos) << c.name << ": " << error_of(v);
+    }
+}
+
+TEST(EventLoader, FilesThatAreNoEventAreRefused) {
+    std::string error;
+    for (const std::string& text : {std::string(), std::string("not json"), std::string("[1,2]"),
+                                    std::string("5"), std::string(100000, '[')}) {
+        EXPECT_FALSE(server::EventLoader::load_text(text, "", &error));
+        EXPECT_EQ(error, "event: the file is not a JSON object");
+    }
+    EXPECT_FALSE(server::EventLoader::load_file("/nonexistent/event.json", "", &error));
+    EXPECT_EQ(error, "/nonexistent/event.json: cannot be read");
+}

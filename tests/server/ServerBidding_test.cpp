@@ -1,0 +1,232 @@
+// The tray's requests: board record, calls, partner alerts, undo, call times.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "ServerTest_support.h"
+#include "bridge/BoardOne_InputData.h"
+#include "net/JsonFunc_std.h"
+#include "util/Clock.h"
+
+using namespace servertest;
+
+namespace {
+
+constexpr char k1C = 32, k1H = 34, k1NT = 36, k2C = 37, kPass = 67, kDouble = 68;
+
+auto table_of(HandlerFixture& f, int recorder) {
+    auto send = [&f](const CommMsg_kk& r) { return f.send(r).answer; };
+    return ScriptedTable<decltype(send)>(send, recorder);
+}
+
+BoardOne_InputData record_of(const CommMsg_kk& answer) {
+    Json::Value v = JsonFunc_std::GetItem_JsonValue(&answer, 85);
+    BoardOne_InputData record;
+    record.Data_x_Json_BoardOne_recorder(&v, false);
+    return record;
+}
+
+CommMsg_kk undo(int board, const std::string& password, bool fast) {
+    CommMsg_kk r = request(153);
+    JsonFunc_std::Add_int_(&r, 25, board);
+    JsonFunc_std::Add_str_(&r, 23, password);
+    JsonFunc_std::Add_bool_byINT(&r, 82, fast);
+    return r;
+}
+
+class ManualClock : public ::testing::Test {
+protected:
+    void SetUp() override { util::Clock::set_mode(util::Clock::Mode::Manual); }
+    void TearDown() override { util::Clock::reset(); }
+};
+
+}  // namespace
+
+TEST(ServerBidding, TrayBoardRecordCarriesModeScreensVulnerabilityAndBidding) {
+    HandlerFixture f;
+    auto t = table_of(f, 1);
+    t.open_board(7);
+    t.call(7, k1H, true);
+    auto record = record_of(t.open_board(7));
+    EXPECT_TRUE(record.bElectronic_BidBox_);
+    EXPECT_TRUE(record.bHaveScreen);
+    EXPECT_FALSE(record.bWinTrickBridge);
+    EXPECT_EQ(record.iBoardNum, 7);
+    EXPECT_EQ(record.iVul, 3);  // board 7: both vulnerable
+    EXPECT_EQ(record.strBidList, std::string({k1H, '!'}));
+}
+
+TEST(ServerBidding, BoardsOfOtherRoundsOrUnknownAreRefused) {
+    HandlerFixture f;
+    auto t = table_of(f, 1);
+    for (int board : {0, 9, 17, 25, -3}) {
+        EXPECT_EQ(t.open_board(board).Get_yaMsgID(), 999) << board;
+    }
+}
+
+TEST(ServerBidding, AcceptedCallIsStoredAndEchoed) {
+    HandlerFixture f;
+    auto t = table_of(f, 1);
+    auto a = t.call(1, k1NT, true);
+    ASSERT_EQ(a.Get_yaMsgID(), 151);
+    EXPECT_EQ(JsonFunc_std::GetValue_int(&a, 27), k1NT);
+    EXPECT_TRUE(JsonFunc_std::GetValue_bool_byINT(&a, 82));
+    auto calls = f.storage->calls(1, 1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].code, k1NT);
+    EXPECT_TRUE(calls[0].alert_self);
+    // Each table bids its own copy of the board.
+    EXPECT_TRUE(f.storage->calls(2, 1).empty());
+}
+
+TEST(ServerBidding, TerminalOutOfStepIsRefusedAndNothingIsStored) {
+    HandlerFixture f;
+    auto t = table_of(f, 1);
+    t.call(1, k1C);
+    CommMsg_kk stale = request(151);
+    JsonFunc_std::Add_int_(&stale, 25, 1);
+    JsonFunc_std::Add_int_(&stale, 27, k1H);  // sent as if nobody had bid yet
+    auto a = f.send(stale).answer;
+    EXPECT_EQ(a.Get_yaMsgID(), 999);
+    EXPECT_EQ(notes(a), "The bidding has changed, please refresh.");
+    EXPECT_EQ(f.storage->calls(1, 1).size(), 1u);
+}
+
+TEST(ServerBidding, IllegalCallsAreRefusedWithTheBiddingRule) {
+    HandlerFixture f;
+    auto t = table_of(f, 1);
+    t.call(1, k1H);
+    EXPECT_EQ(notes(t.call(1, k1C)), " too small!");
+    t.call(1, kPass);
+    EXPECT_EQ(notes(t.call(1, kDouble)), "not double partner!");
+    EXPECT_EQ(t.call(1, 0).Get_yaMsgID(), 999);
+    EXPECT_EQ(t.call(1, 70).Get_yaMsgID(), 999);
+    EXPECT_EQ(t.call(1, 300).Get_yaMsgID(), 999);
+    EXPECT_EQ(f.storage->calls(1, 1).size(), 2u);
+}
+
+TEST(ServerBidding, CallAfterTheEndOfTheBiddingIsRefused) {
+    HandlerFixture f;
+    auto t = table_of(f, 1);
+    for (char bid : {k1H, kPass, kPass, kPass}) ASSERT_EQ(t.call(1, bid).Get_yaMsgID(), 151);
+    EXPECT_EQ(notes(t.call(1, kPass)), "Bidding end!");
+}
+
+TEST(ServerBidding, CallOnABoardWithoutTrayIsRefused) {
+    HandlerFixture f;
+    auto t = table_of(f, 1);
+    EXPECT_EQ(t.call(9, k1C).Get_yaMsgID(), 999);
+}
+
+TEST(ServerBidding, PartnerAlertMarksThatSeatsLastCall) {
+    HandlerFixture f;
+    auto t = table_of(f, 1);
+    // Board 2 is dealt by East: E 1C, S pass, W 2C.
+    for (char bid : {k1C, kPass, k2C}) t.call(2, bid);
+    CommMsg_kk r = request(155);
+    JsonFunc_std::Add_int_(&r, 25, 2);
+    JsonFunc_std::Add_int_(&r, 14, 3);
+    auto a = f.send(r).answer;
+    ASSERT_EQ(a.Get_yaMsgID(), 155);
+    EXPECT_EQ(JsonFunc_std::GetValue_int(&a, 14), 3);
+    auto calls = f.storage->calls(1, 2);
+    EXPECT_FALSE(calls[0].alert_pd);
+    EXPECT_TRUE(calls[2].alert_pd);
+    EXPECT_EQ(record_of(t.open_board(2)).strBidList, std::string({k1C, ' ', kPass, ' ', k2C, '*'}));
+
+    CommMsg_kk north = request(155);  // North has not called yet
+    JsonFunc_std::Add_int_(&north, 25, 2);
+    EXPECT_EQ(f.send(north).answer.Get_yaMsgID(), 999);
+    CommMsg_kk bad = request(155);
+    JsonFunc_std::Add_int_(&bad, 25, 2);
+    JsonFunc_std::Add_int_(&bad, 14, 7);
+    EXPECT_EQ(f.send(bad).answer.Get_yaMsgID(), 999);
+}
+
+TEST(ServerBidding, UndoWithTheTdPasswordAnswersTheShortenedBoard) {
+    HandlerFixture f;
+    auto t = table_of(f, 1);
+    t.call(1, k1C);
+    t.call(1, k1H);
+    auto a = f.send(undo(1, kTdPassword, false)).answer;
+    ASSERT_EQ(a.Get_yaMsgID(), 131);
+    EXPECT_EQ(record_of(a).strBidList, std::string({k1C, ' '}));
+    EXPECT_EQ(f.storage->calls(1, 1).size(), 1u);
+}
+
+TEST(ServerBidding, UndoWithAWrongPasswordChangesNothing) {
+    HandlerFixture f;
+    auto t = table_of(f, 1);
+    t.call(1, k1C);
+    for (bool fast : {false, true}) {
+        auto a = f.send(undo(1, "guess", fast)).answer;
+        EXPECT_EQ(a.Get_yaMsgID(), 999);
+        EXPECT_EQ(notes(a), "Wrong TD password.");
+    }
+    EXPECT_EQ(f.send(undo(1, "", false)).answer.Get_yaMsgID(), 999);
+    EXPECT_EQ(f.storage->calls(1, 1).size(), 1u);
+}
+
+TEST(ServerBidding, UndoWithoutCallsIsRefused) {
+    HandlerFixture f;
+    EXPECT_EQ(notes(f.send(undo(1, kTdPassword, false)).answer), "There is no call to undo.");
+}
+
+TEST_F(ManualClock, FastUndoWorksOnlyWhileTheLastCallIsFresh) {
+    HandlerFixture f;
+    ASSERT_TRUE(f.event.fast_undo_allowed);
+    auto t = table_of(f, 1);
+    t.call(1, k1C);
+    util::Clock::advance(std::chrono::seconds(f.event.fast_undo_seconds));
+    EXPECT_EQ(f.send(undo(1, "", true)).answer.Get_yaMsgID(), 131);
+    EXPECT_TRUE(f.storage->calls(1, 1).empty());
+
+    t.open_board(1);
+    t.call(1, k1H);
+    util::Clock::advance(std::chrono::seconds(f.event.fast_undo_seconds + 1));
+    auto late = f.send(undo(1, "", true)).answer;
+    EXPECT_EQ(late.Get_yaMsgID(), 999);
+    EXPECT_EQ(notes(late), "Too late for a fast undo, enter the TD password.");
+    EXPECT_EQ(f.storage->calls(1, 1).size(), 1u);
+}
+
+TEST_F(ManualClock, FastUndoIsRefusedWhenTheEventDoesNotAllowIt) {
+    auto event = demo_event();
+    event.fast_undo_allowed = false;
+    HandlerFixture f(event);
+    auto t = table_of(f, 1);
+    t.call(1, k1C);
+    EXPECT_EQ(notes(f.send(undo(1, "", true)).answer),
+              "Fast undo is not allowed, enter the TD password.");
+    EXPECT_EQ(f.storage->calls(1, 1).size(), 1u);
+}
+
+TEST_F(ManualClock, BidTimesListEachCallWithTheSecondsItTook) {
+    HandlerFixture f;
+    auto t = table_of(f, 1);
+    t.open_board(1);
+    util::Clock::advance(std::chrono::seconds(12));
+    t.call(1, k1NT, true);
+    util::Clock::advance(std::chrono::seconds(3));
+    t.call(1, kPass);
+    CommMsg_kk r = request(159);
+    JsonFunc_std::Add_int_(&r, 25, 1);
+    JsonFunc_std::Add_str_(&r, 23, kTdPassword);
+    auto a = f.send(r).answer;
+    ASSERT_EQ(a.Get_yaMsgID(), 159);
+    EXPECT_EQ(JsonFunc_std::GetValue_str(&a, 83), "1NT! 12s;Pass 3s");
+    EXPECT_EQ(JsonFunc_std::GetValue_int(&a, 25), 1);
+
+    CommMsg_kk chinese = request(159, 1, 0);
+    JsonFunc_std::Add_int_(&chinese, 25, 1);
+    JsonFunc_std::Add_str_(&chinese, 23, kTdPassword);
+    const auto in_chinese = f.send(chinese).answer;
+    EXPECT_EQ(JsonFunc_std::GetValue_str(&in_chinese, 83), "1NT! 12秒;Pass 3秒");
+
+    JsonFunc_std::Add_str_(&r, 23, "wrong");
+    EXPECT_EQ(f.send(r).answer.Get_yaMsgID(), 999);
+    CommMsg_kk none = request(159);
+    JsonFunc_std::Add_int_(&none, 25, 99);
+    JsonFunc_std::Add_str_(&none, 23, kTdPassword);
+    EXPECT_EQ(f.send(none).answer.Get_yaMsgID(), 999);
+}

@@ -1,0 +1,227 @@
+// The handler's answers outside the bidding and the results: joining, the
+// board list, line-up, movement sheet, history, TD call, refusals.
+#include <gtest/gtest.h>
+
+#include "ServerTest_support.h"
+#include "bridge/BoardHistoryList_toPad.h"
+#include "bridge/Movement_Sheet_recorder_toPad.h"
+#include "bridge/Set_Line_up_toPad.h"
+#include "net/JsonFunc_std.h"
+
+using namespace servertest;
+
+namespace {
+
+auto table_of(HandlerFixture& f, int recorder) {
+    auto send = [&f](const CommMsg_kk& r) { return f.send(r).answer; };
+    return ScriptedTable<decltype(send)>(send, recorder);
+}
+
+}  // namespace
+
+TEST(ServerHandler, JoinIsAnsweredWithTheCodesAndTheTable) {
+    HandlerFixture f;
+    auto out = f.send(request(101, 2));
+    EXPECT_EQ(out.answer.Get_yaMsgID(), 101);
+    EXPECT_EQ(JsonFunc_std::GetValue_str(&out.answer, 2), kJoinCode);
+    EXPECT_EQ(JsonFunc_std::GetValue_int(&out.answer, 21), 2);
+    EXPECT_NE(notes(out.answer).find("Table 2 (Closed room)"), std::string::npos);
+    EXPECT_EQ(out.table, 2);
+}
+
+TEST(ServerHandler, WrongJoinCodeIsRefusedWith999AndNever101) {
+    HandlerFixture f;
+    for (int id : {101, 111, 151, 193}) {
+        CommMsg_kk r = request(id);
+        JsonFunc_std::Add_str_(&r, 2, "WRONG");
+        auto out = f.send(r);
+        EXPECT_EQ(out.answer.Get_yaMsgID(), 999) << id;
+        EXPECT_EQ(notes(out.answer), "Wrong join code.");
+        EXPECT_EQ(out.outcome.find(kJoinCode), std::string::npos);
+    }
+    CommMsg_kk missing = request(101);
+    missing.removeMember("2");
+    EXPECT_EQ(f.send(missing).answer.Get_yaMsgID(), 999);
+}
+
+TEST(ServerHandler, UnknownRecorderIsRefused) {
+    HandlerFixture f;
+    for (int recorder : {0, 3, -1, 999999}) {
+        auto out = f.send(request(101, recorder));
+        EXPECT_EQ(out.answer.Get_yaMsgID(), 999) << recorder;
+        EXPECT_NE(notes(out.answer).find("no recorder"), std::string::npos);
+    }
+}
+
+TEST(ServerHandler, UnknownMessageIdIsRefused) {
+    HandlerFixture f;
+    for (int id : {0, 1, 999, -1, 152}) {
+        EXPECT_EQ(f.send(request(id)).answer.Get_yaMsgID(), 999) << id;
+    }
+}
+
+TEST(ServerHandler, RefusalsSpeakTheTerminalsLanguage) {
+    HandlerFixture f;
+    EXPECT_EQ(notes(f.send(request(4711, 1, 1)).answer), "Unknown message.");
+    EXPECT_EQ(notes(f.send(request(4711, 1, 0)).answer), "未知的消息.");
+}
+
+TEST(ServerHandler, BoardListShowsTheCurrentRoundTeamsAndOpenBoards) {
+    HandlerFixture f;
+    auto a = f.send(request(111, 2)).answer;
+    EXPECT_EQ(a.Get_yaMsgID(), 111);
+    EXPECT_EQ(JsonFunc_std::GetValue_str(&a, 87), "Round 1 - Table 2 (Closed room)");
+    // At table 2 the away team sits North-South.
+    EXPECT_EQ(JsonFunc_std::GetValue_str(&a, 121), "Harbour Club");
+    EXPECT_EQ(JsonFunc_std::GetValue_str(&a, 122), "Northern Lights");
+    auto boards = boards_of(a);
+    ASSERT_EQ(boards.size(), 8u);
+    EXPECT_EQ(boards.front(), std::make_pair(1, true));
+    EXPECT_EQ(boards.back(), std::make_pair(8, true));
+    EXPECT_FALSE(JsonFunc_std::GetValue_bool_byINT(&a, 82));
+}
+
+TEST(ServerHandler, BoardListForTheClearInputDialogEchoesItsFlags) {
+    HandlerFixture f;
+    CommMsg_kk r = request(111);
+    JsonFunc_std::Add_bool_byINT(&r, 82, true);
+    JsonFunc_std::Add_bool_byINT(&r, 89, true);
+    auto a = f.send(r).answer;
+    EXPECT_TRUE(JsonFunc_std::GetValue_bool_byINT(&a, 82));
+    EXPECT_TRUE(JsonFunc_std::GetValue_bool_byINT(&a, 89));
+    EXPECT_EQ(boards_of(a).size(), 8u);
+}
+
+TEST(ServerHandler, LineUpFormOffersEachSidesPlayersAndStoresTheNames) {
+    HandlerFixture f;
+    auto a = f.send(request(121)).answer;
+    ASSERT_EQ(a.Get_yaMsgID(), 121);
+    Json::Value v = JsonFunc_std::GetItem_JsonValue(&a, 85);
+    Set_Line_up_toPad form;
+    form.Data_x_Json(&v, false);
+    EXPECT_EQ(form.strTeamName_home, "Northern Lights");
+    EXPECT_EQ(form.strTeamName_away1, "Harbour Club");
+    EXPECT_EQ(form.m_arrPlayers_home.m_vecString.size(), 6u);
+    EXPECT_EQ(form.m_arrPlayers_away.m_vecString.size(), 5u);
+    EXPECT_EQ(form.strPlayerN, "");
+
+    CommMsg_kk set = request(123);
+    JsonFunc_std::Add_str_(&set, 110, "Alice Chen");
+    JsonFunc_std::Add_str_(&set, 111, "Gina Rossi");
+    JsonFunc_std::Add_str_(&set, 112, "Bo Li");
+    JsonFunc_std::Add_str_(&set, 113, "Hugo Martin");
+    auto list = f.send(set).answer;
+    EXPECT_EQ(list.Get_yaMsgID(), 111);
+    EXPECT_EQ(JsonFunc_std::GetValue_str(&list, 92), "Line-up saved.");
+    Json::Value names = JsonFunc_std::GetItem_JsonValue(&list, 85);
+    EXPECT_EQ(JsonFunc_std::GetValue_str(&names, 1), "Alice Chen");
+    EXPECT_EQ(JsonFunc_std::GetValue_str(&names, 2), "Bo Li");
+    EXPECT_EQ(JsonFunc_std::GetValue_str(&names, 3), "Gina Rossi");
+    EXPECT_EQ(JsonFunc_std::GetValue_str(&names, 4), "Hugo Martin");
+
+    const auto form_again = f.send(request(121)).answer;
+    Json::Value again = JsonFunc_std::GetItem_JsonValue(&form_again, 85);
+    form.Data_x_Json(&again, false);
+    EXPECT_EQ(form.strPlayerW, "Hugo Martin");
+    // The other table's line-up is its own.
+    EXPECT_FALSE(f.storage->lineup(2, 1).has_value());
+}
+
+TEST(ServerHandler, LineUpWithAnOverlongNameChangesNothing) {
+    HandlerFixture f;
+    CommMsg_kk set = request(123);
+    JsonFunc_std::Add_str_(&set, 110, std::string(5000, 'x'));
+    EXPECT_EQ(f.send(set).answer.Get_yaMsgID(), 999);
+    EXPECT_FALSE(f.storage->lineup(1, 1).has_value());
+}
+
+TEST(ServerHandler, MovementSheetOfTheCurrentOrTheAskedRound) {
+    HandlerFixture f;
+    auto a = f.send(request(103, 2)).answer;
+    ASSERT_EQ(a.Get_yaMsgID(), 103);
+    EXPECT_EQ(JsonFunc_std::GetValue_int(&a, 13), 3);
+    EXPECT_EQ(JsonFunc_std::GetValue_int(&a, 12), 1);
+    EXPECT_EQ(JsonFunc_std::GetValue_int(&a, 10), 2);
+    EXPECT_EQ(JsonFunc_std::GetValue_str(&a, 88), "Home (NS);Table;Away (EW)");
+    Json::Value rows = JsonFunc_std::GetItem_JsonValue(&a, 85);
+    Movement_Sheet_recorder_toPad sheet;
+    sheet.Data_x_Json(&rows, false);
+    ASSERT_EQ(sheet.m_vecTable.size(), 2u);
+    EXPECT_EQ(sheet.m_vecTable[1].strHomeTeam_Pair0_Indi0, "Harbour Club");
+    EXPECT_EQ(sheet.m_vecTable[1].strTableNum, "2");
+
+    CommMsg_kk r3 = request(103);
+    JsonFunc_std::Add_int_(&r3, 12, 3);
+    const auto round3 = f.send(r3).answer;
+    EXPECT_EQ(JsonFunc_std::GetValue_int(&round3, 12), 3);
+    for (int bad : {4, -1}) {
+        CommMsg_kk r = request(103);
+        JsonFunc_std::Add_int_(&r, 12, bad);
+        EXPECT_EQ(f.send(r).answer.Get_yaMsgID(), 999) << bad;
+    }
+}
+
+TEST(ServerHandler, RecheckNeedsTheTdPasswordAndShowsTheHistory) {
+    HandlerFixture f;
+    auto t = table_of(f, 1);
+    for (char bid : {36, 67, 67, 67}) t.call(1, bid);
+    ASSERT_EQ(t.result(1, 0, 0, -1, 48, 1).Get_yaMsgID(), 111);
+
+    CommMsg_kk wrong = request(116);
+    JsonFunc_std::Add_str_(&wrong, 23, "nope");
+    auto refused = f.send(wrong);
+    EXPECT_EQ(refused.answer.Get_yaMsgID(), 999);
+    EXPECT_EQ(notes(refused.answer), "Wrong TD password.");
+
+    CommMsg_kk r = request(116);
+    JsonFunc_std::Add_str_(&r, 23, kTdPassword);
+    auto a = f.send(r).answer;
+    ASSERT_EQ(a.Get_yaMsgID(), 115);
+    EXPECT_EQ(JsonFunc_std::GetValue_str(&a, 87), "Table 1 (Open room)");
+    Json::Value rows = JsonFunc_std::GetItem_JsonValue(&a, 85);
+    BoardHistoryList_toPad history;
+    history.Data_x_Json(&rows, false);
+    ASSERT_EQ(history.m_vecHistory.size(), 1u);
+    EXPECT_EQ(history.m_vecHistory[0].iBoardNum, 1);
+    EXPECT_EQ(history.m_vecHistory[0].strDeclarer_Contract_Result, "N 1NT +1");
+    EXPECT_EQ(history.m_vecHistory[0].iBaseScore, 120);
+}
+
+TEST(ServerHandler, HistoryConfirmationIsRecordedAndAnsweredWith999) {
+    HandlerFixture f;
+    auto a = f.send(request(115)).answer;
+    EXPECT_EQ(a.Get_yaMsgID(), 999);
+    EXPECT_EQ(notes(a), "Results confirmed, thank you.");
+    EXPECT_EQ(f.storage->confirmation_count(1, 1), 1);
+}
+
+TEST(ServerHandler, CallingTheTdIsRecordedReportedAndAnsweredWith999) {
+    HandlerFixture f;
+    int called = 0;
+    f.handler->set_td_call_listener([&called](int table) { called = table; });
+    auto a = f.send(request(181, 2)).answer;
+    EXPECT_EQ(a.Get_yaMsgID(), 999);
+    EXPECT_EQ(notes(a), "The TD has been called.");
+    EXPECT_EQ(called, 2);
+}
+
+TEST(ServerHandler, RequestsOfWrongShapesAreRefusedNotThrown) {
+    HandlerFixture f;
+    CommMsg_kk r = request(151);
+    r["25"] = "three";
+    r["27"] = Json::Value(Json::arrayValue);
+    r["83"] = 17;
+    EXPECT_EQ(f.send(r).answer.Get_yaMsgID(), 999);
+    CommMsg_kk big = request(131);
+    big["25"] = 1e300;
+    EXPECT_EQ(f.send(big).answer.Get_yaMsgID(), 999);
+    CommMsg_kk code = request(111);
+    code["2"] = Json::Value(Json::objectValue);
+    EXPECT_EQ(f.send(code).answer.Get_yaMsgID(), 999);
+    CommMsg_kk record = request(141);
+    record["85"] = Json::Value(Json::arrayValue);
+    EXPECT_EQ(f.send(record).answer.Get_yaMsgID(), 999);
+    CommMsg_kk language = request(111);
+    language["97"] = "english";
+    EXPECT_EQ(f.send(language).answer.Get_yaMsgID(), 111);
+}

@@ -1,0 +1,244 @@
+// The listener over loopback, on the fixed port 9975.
+// Loopback addresses used here (one per test): 127.0.0.50 to 127.0.0.56.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "ServerTest_support.h"
+#include "bridge/BoardHistoryList_toPad.h"
+#include "bridge/DuplicateScore.h"
+#include "net/JsonFunc_std.h"
+#include "net/SendRcvBinary_onePacket_wy.h"
+#include "server/Listener.h"
+
+using namespace servertest;
+
+namespace {
+
+constexpr int kPort = 9975;
+
+// The demo event served on one loopback address for the life of a test.
+class ServedEvent {
+public:
+    explicit ServedEvent(const std::string& address,
+                         std::chrono::milliseconds timeout = std::chrono::milliseconds(10000))
+        : log_(nullptr) {
+        server::ListenerOptions options;
+        options.address = address;
+        options.port = kPort;
+        options.read_timeout = timeout;
+        listener_ = std::make_unique<server::Listener>(
+            [this](const CommMsg_kk& r) { return fixture_.handler->handle(r); }, log_, options);
+        std::string error;
+        opened_ = listener_->open(&error);
+        if (opened_) thread_ = std::thread([this] { listener_->run(); });
+    }
+    ~ServedEvent() {
+        listener_->stop();
+        if (thread_.joinable()) thread_.join();
+    }
+    bool opened() const { return opened_; }
+    HandlerFixture& fixture() { return fixture_; }
+    server::Listener& listener() { return *listener_; }
+
+private:
+    HandlerFixture fixture_;
+    server::RequestLog log_;
+    std::unique_ptr<server::Listener> listener_;
+    std::thread thread_;
+    bool opened_ = false;
+};
+
+std::string header(int total, int tail) {
+    std::string bytes(8, '\0');
+    SendRcvBinary_onePacket_wy::write_int32(&bytes[0], total);
+    SendRcvBinary_onePacket_wy::write_int32(&bytes[4], tail);
+    return bytes;
+}
+
+// Plays round 1 at a table as its terminal would, one connection per request.
+void play_round_one(const std::string& address, int recorder, std::vector<std::string>* failures) {
+    auto send = [&](const CommMsg_kk& r) {
+        CommMsg_kk copy = r;
+        auto a = round_trip(address, kPort, copy);
+        return a ? *a : CommMsg_kk(0);
+    };
+    ScriptedTable<decltype(send)> t(send, recorder);
+    auto expect = [&](bool ok, const std::string& what) {
+        if (!ok) failures->push_back("recorder " + std::to_string(recorder) + ": " + what);
+    };
+    expect(t.plain(101).Get_yaMsgID() == 101, "join");
+    CommMsg_kk lineup = request(123, recorder);
+    JsonFunc_std::Add_str_(&lineup, 110, "Alice Chen");
+    JsonFunc_std::Add_str_(&lineup, 111, "Gina Rossi");
+    JsonFunc_std::Add_str_(&lineup, 112, "Bo Li");
+    JsonFunc_std::Add_str_(&lineup, 113, "Hugo Martin");
+    expect(send(lineup).Get_yaMsgID() == 111, "line-up");
+    for (int board = 1; board <= 8; ++board) {
+        expect(t.open_board(board).Get_yaMsgID() == 131, "open board");
+        // Dealer 1NT (alerted), pass, partner 3NT, pass, pass, pass.
+        for (int bid : {36, 67, 46, 67, 67, 67}) {
+            expect(t.call(board, bid, bid == 36).Get_yaMsgID() == 151, "call");
+        }
+        CommMsg_kk alert = request(155, recorder);
+        JsonFunc_std::Add_int_(&alert, 25, board);
+        JsonFunc_std::Add_int_(&alert, 14, (board + 1) % 4);  // the partner's 3NT
+        expect(send(alert).Get_yaMsgID() == 155, "alert");
+        const int result = board % 3 - 1;  // -1, 0, +1 in turn
+        auto a = t.result(board, 0, 0, -1, 99, result);
+        expect(a.Get_yaMsgID() == 111 && JsonFunc_std::GetValue_str(&a, 92).rfind(
+                                             "Board " + std::to_string(board), 0) == 0,
+               "result");
+    }
+    CommMsg_kk recheck = request(116, recorder);
+    JsonFunc_std::Add_str_(&recheck, 23, kTdPassword);
+    auto history = send(recheck);
+    Json::Value rows = JsonFunc_std::GetItem_JsonValue(&history, 85);
+    expect(JsonFunc_std::array_size(&rows) == 8, "history rows");
+    expect(t.plain(115).Get_yaMsgID() == 999, "confirm");
+    expect(boards_of(t.plain(111)).front().first == 9, "next round");
+}
+
+}  // namespace
+
+TEST(ServerSocket, WholeRoundIsPlayedAtTwoTablesAtOnce) {
+    ServedEvent served("127.0.0.50");
+    ASSERT_TRUE(served.opened());
+    std::vector<std::string> failures1, failures2;
+    std::thread t1([&] { play_round_one("127.0.0.50", 1, &failures1); });
+    std::thread t2([&] { play_round_one("127.0.0.50", 2, &failures2); });
+    t1.join();
+    t2.join();
+    EXPECT_TRUE(failures1.empty()) << failures1.front();
+    EXPECT_TRUE(failures2.empty()) << failures2.front();
+    auto& storage = *served.fixture().storage;
+    for (int table : {1, 2}) {
+        auto results = storage.results(table);
+        ASSERT_EQ(results.size(), 8u);
+        for (const auto& r : results) {
+            const int declarer = (r.board - 1) % 4;
+            EXPECT_EQ(r.declarer, declarer);
+            EXPECT_EQ(r.contract, 46);
+            EXPECT_EQ(r.ns_score,
+                      *bridge::DuplicateScore::north_south_score(
+                          46, 0, declarer, server::EventConfig::cycle_vulnerability(r.board),
+                          r.board % 3 - 1));
+        }
+        EXPECT_TRUE(storage.calls(table, 4)[2].alert_pd);
+        EXPECT_EQ(storage.confirmation_count(table, 2), 1);
+    }
+}
+
+TEST(ServerSocket, SecondRequestOnTheSameConnectionIsAnswered) {
+    ServedEvent served("127.0.0.51");
+    ASSERT_TRUE(served.opened());
+    WireClient client;
+    ASSERT_TRUE(client.connect("127.0.0.51", kPort));
+    CommMsg_kk first = request(111);
+    CommMsg_kk second = request(103);
+    ASSERT_TRUE(client.send_raw(packet_bytes(first) + packet_bytes(second)));
+    auto a = client.receive();
+    auto b = client.receive();
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->Get_yaMsgID(), 111);
+    EXPECT_EQ(b->Get_yaMsgID(), 103);
+    CommMsg_kk third = request(121);
+    ASSERT_TRUE(client.send(third));
+    auto c = client.receive();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->Get_yaMsgID(), 121);
+}
+
+TEST(ServerSocket, BrokenOrOversizedPacketsCloseTheConnection) {
+    ServedEvent served("127.0.0.52");
+    ASSERT_TRUE(served.opened());
+    const std::string cases[] = {
+        header(0, 0),
+        header(-5, 0),
+        header(SendRcvBinary_onePacket_wy::kMaxPacketLength + 1, 0),
+        header(1 << 20, 0) + std::string(70000, ' '),  // within framing, beyond any request
+        header(8, 0),                                  // cut out but not a packet
+        header(12, 9) + "abcd",                        // tail longer than the packet
+    };
+    for (const auto& bytes : cases) {
+        WireClient client;
+        ASSERT_TRUE(client.connect("127.0.0.52", kPort));
+        client.send_raw(bytes);
+        EXPECT_TRUE(client.closed_by_peer(3000))
+            << "total " << SendRcvBinary_onePacket_wy::read_int32(bytes.data());
+    }
+    CommMsg_kk r = request(111);
+    auto a = round_trip("127.0.0.52", kPort, r);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->Get_yaMsgID(), 111);
+}
+
+TEST(ServerSocket, TextThatIsNoRequestIsRefusedWith999) {
+    ServedEvent served("127.0.0.53");
+    ASSERT_TRUE(served.opened());
+    for (const std::string& text :
+         {std::string("garbage"), std::string("[1,2,3]"), std::string("{\"pub_MsgID\": \"111\"}"),
+          std::string(5000, '[')}) {
+        WireClient client;
+        ASSERT_TRUE(client.connect("127.0.0.53", kPort));
+        client.send_raw(header(8 + static_cast<int>(text.size()), 0) + text);
+        auto a = client.receive();
+        ASSERT_TRUE(a) << text.substr(0, 20);
+        EXPECT_EQ(a->Get_yaMsgID(), 999);
+        EXPECT_FALSE(notes(*a).empty());
+    }
+}
+
+TEST(ServerSocket, StalledHalfPacketHoldsNobodyUpAndIsClosed) {
+    ServedEvent served("127.0.0.54", std::chrono::milliseconds(500));
+    ASSERT_TRUE(served.opened());
+    WireClient staller;
+    ASSERT_TRUE(staller.connect("127.0.0.54", kPort));
+    CommMsg_kk r = request(111);
+    const std::string bytes = packet_bytes(r);
+    ASSERT_TRUE(staller.send_raw(bytes.substr(0, bytes.size() / 2)));
+    for (int i = 0; i < 5; ++i) {
+        CommMsg_kk other = request(111, 2);
+        auto a = round_trip("127.0.0.54", kPort, other);
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->Get_yaMsgID(), 111);
+    }
+    EXPECT_TRUE(staller.closed_by_peer(5000));
+}
+
+TEST(ServerSocket, ThousandConnectionsAtOnceAreAllServed) {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_cur < 2500 && limit.rlim_max >= 2500) {
+        limit.rlim_cur = 2500;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_cur < 2200) GTEST_SKIP() << "descriptor limit too low for 1000 connections";
+    ServedEvent served("127.0.0.55");
+    ASSERT_TRUE(served.opened());
+    constexpr int kClients = 1000;
+    std::vector<std::unique_ptr<WireClient>> clients;
+    for (int i = 0; i < kClients; ++i) {
+        clients.push_back(std::make_unique<WireClient>());
+        ASSERT_TRUE(clients.back()->connect("127.0.0.55", kPort)) << i;
+    }
+    for (auto& c : clients) {
+        CommMsg_kk r = request(103, 1 + static_cast<int>(&c - &clients[0]) % 2);
+        ASSERT_TRUE(c->send(r));
+    }
+    int answered = 0;
+    for (auto& c : clients) {
+        auto a = c->receive(10000);
+        answered += a && a->Get_yaMsgID() == 103;
+    }
+    EXPECT_EQ(answered, kClients);
+    clients.clear();
+    CommMsg_kk r = request(111);
+    auto a = round_trip("127.0.0.55", kPort, r);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->Get_yaMsgID(), 111);
+}

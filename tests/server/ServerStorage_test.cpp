@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "ServerTest_support.h"
+#include "server/CsvExport.h"
+#include "server/Storage.h"
+
+using namespace servertest;
+
+namespace {
+
+class StorageFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("tt-storage-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        path_ = (dir_ / "event.db").string();
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::filesystem::path dir_;
+    std::string path_;
+};
+
+}  // namespace
+
+TEST_F(StorageFile, EverythingWrittenIsThereAfterReopening) {
+    {
+        auto s = server::Storage::open(path_, nullptr);
+        ASSERT_TRUE(s);
+        ASSERT_TRUE(s->bind_event("Club", nullptr));
+        ASSERT_TRUE(s->append_call(1, 3, 0, {36, true, false, 100}));
+        ASSERT_TRUE(s->append_call(1, 3, 1, {67, false, false, 104}));
+        ASSERT_TRUE(s->set_partner_alert(1, 3, 1));
+        server::StoredResult r;
+        r.table = 1;
+        r.board = 3;
+        r.round = 1;
+        r.contract = 36;
+        r.declarer = 2;
+        r.lead = 99;
+        r.result = 1;
+        r.ns_score = 120;
+        ASSERT_TRUE(s->put_result(r));
+        ASSERT_TRUE(s->put_lineup(1, 1, {"N", "E", "S", "W"}));
+        ASSERT_TRUE(s->mark_opened(1, 3, 90));
+    }
+    auto s = server::Storage::open(path_, nullptr);
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->bind_event("Club", nullptr));
+    auto calls = s->calls(1, 3);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(calls[0].alert_self);
+    EXPECT_TRUE(calls[1].alert_pd);
+    EXPECT_EQ(calls[1].at, 104);
+    EXPECT_EQ(s->result(1, 3)->ns_score, 120);
+    EXPECT_EQ(s->lineup(1, 1)->west, "W");
+    EXPECT_EQ(s->opened_at(1, 3), 90);
+    EXPECT_EQ(server::CsvExport::to_csv(*s),
+              "round,table,board,contract,declarer,lead,result,ns_score\n1,1,3,1NT,S,SA,+1,120\n");
+}
+
+TEST_F(StorageFile, DatabaseOfAnotherEventIsRefused) {
+    ASSERT_TRUE(server::Storage::open(path_, nullptr)->bind_event("Club", nullptr));
+    std::string error;
+    EXPECT_FALSE(server::Storage::open(path_, nullptr)->bind_event("Other", &error));
+    EXPECT_NE(error.find("Club"), std::string::npos);
+}
+
+TEST_F(StorageFile, UnopenablePathIsReported) {
+    std::string error;
+    EXPECT_EQ(server::Storage::open((dir_ / "missing" / "x.db").string(), &error), nullptr);
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(Storage, CallNumberIsWrittenOnlyOnce) {
+    auto s = server::Storage::open(":memory:", nullptr);
+    EXPECT_TRUE(s->append_call(1, 1, 0, {32, false, false, 1}));
+    EXPECT_FALSE(s->append_call(1, 1, 0, {33, false, false, 2}));
+    EXPECT_EQ(s->calls(1, 1).front().code, 32);
+    EXPECT_FALSE(s->remove_call(1, 1, 5));
+    EXPECT_FALSE(s->set_partner_alert(2, 1, 0));
+}
+
+TEST(Storage, HandlerStateResumesFromTheDatabase) {
+    // Two handlers over one database: what the first stored, the second serves.
+    auto event = demo_event();
+    auto s = server::Storage::open(":memory:", nullptr);
+    {
+        server::RequestHandler first(event, *s);
+        CommMsg_kk r = request(151);
+        JsonFunc_std::Add_int_(&r, 25, 1);
+        JsonFunc_std::Add_int_(&r, 27, 36);
+        ASSERT_EQ(first.handle(r).answer.Get_yaMsgID(), 151);
+    }
+    server::RequestHandler second(event, *s);
+    CommMsg_kk r = request(131);
+    JsonFunc_std::Add_int_(&r, 25, 1);
+    auto a = second.handle(r).answer;
+    Json::Value v = JsonFunc_std::GetItem_JsonValue(&a, 85);
+    EXPECT_EQ(JsonFunc_std::GetValue_str(&v, 21), std::string({36, ' '}));
+}

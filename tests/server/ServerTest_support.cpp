@@ -1,0 +1,133 @@
+#include "ServerTest_support.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "bridge/BoardNumList_toPad.h"
+#include "net/JsonFunc_std.h"
+#include "net/RecvRemain_buffer_wy.h"
+#include "net/SendRcvBinary_onePacket_wy.h"
+#include "server/EventLoader.h"
+
+namespace servertest {
+
+server::EventConfig demo_event() {
+    std::string error;
+    auto event = server::EventLoader::load_file(TT_DEMO_EVENT, "", &error);
+    if (!event) std::abort();
+    return *event;
+}
+
+CommMsg_kk request(int id, int recorder, int language) {
+    CommMsg_kk r(id);
+    JsonFunc_std::Add_str_(&r, 99, r.getVertion_VarnolServer());
+    JsonFunc_std::Add_int_(&r, 21, recorder);
+    JsonFunc_std::Add_str_(&r, 2, kJoinCode);
+    JsonFunc_std::Add_int_(&r, 97, language);
+    return r;
+}
+
+HandlerFixture::HandlerFixture() : HandlerFixture(demo_event()) {}
+
+HandlerFixture::HandlerFixture(server::EventConfig e) : event(std::move(e)) {
+    storage = server::Storage::open(":memory:", nullptr);
+    handler = std::make_unique<server::RequestHandler>(event, *storage);
+}
+
+std::string notes(const CommMsg_kk& answer) {
+    return JsonFunc_std::GetValue_str(&answer, CommMsg_base::jsonkey_NotesText);
+}
+
+std::vector<std::pair<int, bool>> boards_of(const CommMsg_kk& answer) {
+    Json::Value v = JsonFunc_std::GetItem_JsonValue(&answer, 85);
+    BoardNumList_toPad list;
+    list.Data_x_Json(&v, false);
+    return list.m_vecBoardNum;
+}
+
+std::string packet_bytes(CommMsg_kk& message) {
+    SendRcvBinary_onePacket_wy packet;
+    packet.Put_CommMessage(&message);
+    return std::string(packet.m_buffer.m_pData, static_cast<std::size_t>(packet.m_buffer.m_iLen));
+}
+
+WireClient::~WireClient() {
+    close();
+}
+
+bool WireClient::connect(const std::string& address, int port) {
+    close();
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd_ < 0) return false;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    if (inet_pton(AF_INET, address.c_str(), &to.sin_addr) != 1 ||
+        ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool WireClient::send_raw(const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool WireClient::send(CommMsg_kk& message) {
+    return send_raw(packet_bytes(message));
+}
+
+std::optional<CommMsg_kk> WireClient::receive(int timeout_ms) {
+    for (;;) {
+        const int total = SendRcvBinary_onePacket_wy::GetLen_FirstPackage(
+            pending_.data(), static_cast<int>(pending_.size()));
+        if (total > 0) {
+            SendRcvBinary_onePacket_wy packet;
+            packet.m_buffer.Init_BinaryBuffer(total);
+            std::copy(pending_.data(), pending_.data() + total, packet.m_buffer.m_pData);
+            pending_.erase(0, static_cast<std::size_t>(total));
+            CommMsg_kk message(0);
+            packet.Get_CommMessage_(&message);
+            return message;
+        }
+        pollfd p{fd_, POLLIN, 0};
+        if (fd_ < 0 || ::poll(&p, 1, timeout_ms) <= 0) return std::nullopt;
+        char chunk[4096];
+        const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+        if (n <= 0) return std::nullopt;
+        pending_.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
+bool WireClient::closed_by_peer(int timeout_ms) {
+    pollfd p{fd_, POLLIN, 0};
+    if (fd_ < 0 || ::poll(&p, 1, timeout_ms) <= 0) return false;
+    char c;
+    return ::recv(fd_, &c, 1, 0) <= 0;
+}
+
+void WireClient::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    pending_.clear();
+}
+
+std::optional<CommMsg_kk> round_trip(const std::string& address, int port, CommMsg_kk& message) {
+    WireClient client;
+    if (!client.connect(address, port) || !client.send(message)) return std::nullopt;
+    return client.receive();
+}
+
+}  // namespace servertest

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "engine/base/Geometry.h"
+
+// Rectangle arithmetic for layouts and the standard dialog rectangles.
+// Rectangles are (x, y, width, height) with (x, y) the lower-left corner.
+class RectFunc_ui {
+  public:
+    // kind > 0: 0.9 of the screen height; 0: square; -2: half a square; any
+    // other negative kind: 0.7 of a square. Without noRaise the dialog is
+    // lifted towards the top edge.
+    static engine::Rect getcalcRect_Dlg_new(int kind, bool noRaise);
+    static engine::Rect getcalcRect_Dlg_new(int kind, bool noRaise, const engine::Rect& screen);
+
+    // S wide and S / 2 high, centred on the screen.
+    static engine::Rect getcalcRect_MessegeBox();
+    static engine::Rect getcalcRect_MessegeBox(const engine::Rect& screen);
+
+    // r moved so that its centre is the centre of `in`.
+    static engine::Rect CenterRect(const engine::Rect& r, const engine::Rect& in);
+    // r grown by d on every side; a negative d shrinks it.
+    static engine::Rect Rect_add_sub(const engine::Rect& r, const engine::Size& d);
+    // r shrunk on every side by the fraction f of its own size.
+    static engine::Rect Rect_sub(const engine::Rect& r, float f);
+
+    static float CenterX(const engine::Rect& r);
+    static float CenterY(const engine::Rect& r);
+    static engine::Point LeftTopPoint(const engine::Rect& r);
+    static engine::Point RightCenterPoint(const engine::Rect& r);
+};
