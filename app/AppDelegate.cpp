@@ -52,7 +52,8 @@ bool AppDelegate::did_finish_launching() {
     engine::View* view = director.get_view();
     view->set_design_resolution_size(kDesign.width, kDesign.height);
     director.on_frame_size_changed();
-    director.set_content_scale_factor(content_scale_for_frame_height(view->get_frame_size().height));
+    director.set_content_scale_factor(
+        content_scale_for_frame_height(view->get_frame_size().height));
 
     // The gallery stands in until the main scene exists.
     GalleryScene* scene = GalleryScene::create();
@@ -61,6 +62,10 @@ bool AppDelegate::did_finish_launching() {
     return true;
 }
 
-void AppDelegate::did_enter_background() { engine::Director::instance().stop_animation(); }
+void AppDelegate::did_enter_background() {
+    engine::Director::instance().stop_animation();
+}
 
-void AppDelegate::will_enter_foreground() { engine::Director::instance().start_animation(); }
+void AppDelegate::will_enter_foreground() {
+    engine::Director::instance().start_animation();
+}

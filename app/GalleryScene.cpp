@@ -64,16 +64,21 @@ engine::Button* button(engine::Node* parent, const std::string& picture, const s
 
 }  // namespace
 
-GalleryScene* GalleryScene::create() { return Node::create_initialised<GalleryScene>(); }
+GalleryScene* GalleryScene::create() {
+    return Node::create_initialised<GalleryScene>();
+}
 
-void GalleryScene::describe(engine::NodeInfo& info) const { info.type = "GalleryScene"; }
+void GalleryScene::describe(engine::NodeInfo& info) const {
+    info.type = "GalleryScene";
+}
 
 bool GalleryScene::init() {
     if (!Scene::init()) return false;
     page_ = engine::Node::create();
     page_->set_content_size(Size(kPageWidth, kPageHeight));
     add_child(page_, 0, kTagPage);
-    engine::LayerColor* back = engine::LayerColor::create(Color4B(38, 46, 56), page_->get_content_size());
+    engine::LayerColor* back =
+        engine::LayerColor::create(Color4B(38, 46, 56), page_->get_content_size());
     if (back) page_->add_child(back, -1);
     add_texts(page_);
     add_controls(page_);
@@ -98,7 +103,8 @@ void GalleryScene::add_texts(engine::Node* page) {
     text(page, "中文标签：叫牌、首攻与计分", 18, Point(12, 670), kInk);
     if (Label* l = text(page, "English label, bold", 18, Point(12, 644), kInk))
         l->set_font_weight(engine::FontWeight::Bold);
-    if (Label* l = text(page, "Underlined 下划线", 18, Point(250, 644), kInk)) l->set_underline(true);
+    if (Label* l = text(page, "Underlined 下划线", 18, Point(250, 644), kInk))
+        l->set_underline(true);
 
     // The suits in the two-colour convention on a light card.
     engine::LayerColor* card = engine::LayerColor::create(Color4B(245, 245, 240), Size(226, 34));
@@ -113,8 +119,9 @@ void GalleryScene::add_texts(engine::Node* page) {
     }
 
     // Wrapping in fixed dimensions: Chinese breaks between characters.
-    if (Label* wrap = Label::create("固定尺寸的文字会自动换行，中文在字与字之间断开。Long English words wrap too.",
-                                    kFont, 15, Size(216, 70), HAlign::Center)) {
+    if (Label* wrap = Label::create(
+            "固定尺寸的文字会自动换行，中文在字与字之间断开。Long English words wrap too.", kFont,
+            15, Size(216, 70), HAlign::Center)) {
         wrap->set_text_color(kInk);
         wrap->set_anchor_point(Point(0, 1));
         wrap->set_position(252, 636);
@@ -149,15 +156,15 @@ void GalleryScene::add_controls(engine::Node* page) {
         });
     }
 
-    if (engine::CheckBox* c = engine::CheckBox::create("image/CheckButton_off.png",
-                                                       "image/CheckButton_on.png")) {
+    if (engine::CheckBox* c =
+            engine::CheckBox::create("image/CheckButton_off.png", "image/CheckButton_on.png")) {
         c->set_content_size(Size(66, 22));
         c->set_anchor_point(Point(0.5f, 0.5f));
         c->set_position(45, 404);
         page->add_child(c, 3, kTagCheckBox);
     }
-    if (engine::CheckBox* c = engine::CheckBox::create("image/zr_checkbox_off.png",
-                                                       "image/zr_checkbox_on.png")) {
+    if (engine::CheckBox* c =
+            engine::CheckBox::create("image/zr_checkbox_off.png", "image/zr_checkbox_on.png")) {
         c->set_content_size(Size(40, 25));
         c->set_anchor_point(Point(0.5f, 0.5f));
         c->set_position(110, 404);
@@ -259,9 +266,8 @@ void GalleryScene::add_pictures(engine::Node* page) {
         engine::Sprite* s = engine::Sprite::create(names[i]);
         if (!s) continue;
         const Size p = s->get_picture_size();
-        const float fit = p.width > 0 && p.height > 0
-                              ? std::min((cell - 4) / p.width, (cell - 4) / p.height)
-                              : 1;
+        const float fit =
+            p.width > 0 && p.height > 0 ? std::min((cell - 4) / p.width, (cell - 4) / p.height) : 1;
         s->set_anchor_point(Point(0.5f, 0.5f));
         s->set_scale(fit);
         const int col = static_cast<int>(i) % columns;

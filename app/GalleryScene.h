@@ -41,7 +41,7 @@ private:
     void add_containers(engine::Node* page);
     void add_pictures(engine::Node* page);
 
-    engine::Node* page_ = nullptr;  // child
+    engine::Node* page_ = nullptr;        // child
     engine::Label* tap_count_ = nullptr;  // child of the page
     int taps_ = 0;
 };

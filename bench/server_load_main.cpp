@@ -202,7 +202,8 @@ int main(int argc, char** argv) {
     std::string db;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
-        if (option == "--terminals") terminals = std::max(1, std::atoi(argv[i + 1]));
+        // One table per terminal, and an event numbers its tables 1 to 999.
+        if (option == "--terminals") terminals = std::clamp(std::atoi(argv[i + 1]), 1, 999);
         if (option == "--boards") boards = std::clamp(std::atoi(argv[i + 1]), 1, 8);
         if (option == "--db") db = argv[i + 1];
     }
@@ -230,13 +231,16 @@ int main(int argc, char** argv) {
     server::ListenerOptions options;
     options.address = kServerAddress;
     options.port = kPort;
-    server::Listener scoring([&handler](const CommMsg_kk& r) { return handler.handle(r); }, quiet,
-                             options);
+    server::Listener scoring(
+        [&handler](const std::vector<const CommMsg_kk*>& batch) {
+            return handler.handle_batch(batch);
+        },
+        quiet, options);
     options.address = kEchoAddress;
     server::Listener echo(
-        [](const CommMsg_kk& r) {
-            server::HandledRequest out;
-            out.answer = r;
+        [](const std::vector<const CommMsg_kk*>& batch) {
+            std::vector<server::HandledRequest> out(batch.size());
+            for (std::size_t i = 0; i < batch.size(); ++i) out[i].answer = *batch[i];
             return out;
         },
         quiet, options);

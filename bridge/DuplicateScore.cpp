@@ -55,7 +55,8 @@ int undertrick_penalty(int down, Doubling doubling, bool vulnerable) {
 }  // namespace
 
 bool DuplicateScore::is_possible_result(int level, int result) {
-    if (level < 1 || level > 7) return false;
+    // The range test comes first: a peer can send any int as the result.
+    if (level < 1 || level > 7 || result < -13 || result > 13) return false;
     const int tricks = level + 6 + result;
     return tricks >= 0 && tricks <= 13;
 }

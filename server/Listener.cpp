@@ -28,7 +28,9 @@ private:
     void arm_deadline() {
         deadline_.expires_after(owner_.options_.read_timeout);
         deadline_.async_wait([self = shared_from_this()](const asio::error_code& ec) {
-            if (!ec) self->close("read timeout");
+            // A timer that expired just as it was cancelled still reports
+            // success; a request waiting for its batch is not a stall.
+            if (!ec && !self->awaiting_answer_) self->close("read timeout");
         });
     }
 
@@ -66,13 +68,26 @@ private:
             close("request too large");
             return;
         }
-        CommMsg_kk request(0);
-        if (!packet.Get_CommMessage_(&request)) {
+        request_ = CommMsg_kk(0);
+        if (!packet.Get_CommMessage_(&request_)) {
             close("packet does not decode");
             return;
         }
-        HandledRequest handled = owner_.on_request_(request);
+        // The time the request waits for its batch is not the peer's.
+        awaiting_answer_ = true;
+        deadline_.cancel();
+        owner_.submit({&request_, [self = shared_from_this()](HandledRequest handled) {
+                           asio::post(self->socket_.get_executor(),
+                                      [self, h = std::move(handled)]() mutable {
+                                          self->send_answer(std::move(h));
+                                      });
+                       }});
+    }
+
+    void send_answer(HandledRequest handled) {
+        awaiting_answer_ = false;
         owner_.log_.request(handled.table, handled.message, handled.outcome);
+        if (closed_) return;
         SendRcvBinary_onePacket_wy reply;
         reply.Put_CommMessage(&handled.answer);
         out_.assign(reply.m_buffer.m_pData, reply.m_buffer.m_pData + reply.m_buffer.m_iLen);
@@ -101,13 +116,16 @@ private:
     asio::ip::tcp::socket socket_;
     asio::steady_timer deadline_;
     RecvRemain_buffer_wy received_;
+    // The request being handled; it stays here until its answer is sent.
+    CommMsg_kk request_{0};
     std::array<char, 4096> chunk_{};
     std::vector<char> out_;
     bool closed_ = false;
+    bool awaiting_answer_ = false;
 };
 
-Listener::Listener(RequestFn on_request, RequestLog& log, ListenerOptions options)
-    : on_request_(std::move(on_request)),
+Listener::Listener(BatchFn on_batch, RequestLog& log, ListenerOptions options)
+    : on_batch_(std::move(on_batch)),
       log_(log),
       options_(std::move(options)),
       acceptor_(io_),
@@ -172,12 +190,48 @@ void Listener::accept_next() {
                            });
 }
 
+void Listener::submit(Pending pending) {
+    {
+        std::lock_guard<std::mutex> lock(queue_mutex_);
+        if (stopping_) return;
+        queue_.push_back(std::move(pending));
+    }
+    queue_cv_.notify_one();
+}
+
+void Listener::batch_loop() {
+    for (;;) {
+        std::vector<Pending> batch;
+        {
+            std::unique_lock<std::mutex> lock(queue_mutex_);
+            queue_cv_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (stopping_) return;
+            batch.swap(queue_);
+        }
+        std::vector<const CommMsg_kk*> requests;
+        requests.reserve(batch.size());
+        for (const auto& p : batch) requests.push_back(p.request);
+        std::vector<HandledRequest> answers = on_batch_(requests);
+        for (std::size_t i = 0; i < batch.size() && i < answers.size(); ++i) {
+            batch[i].done(std::move(answers[i]));
+        }
+    }
+}
+
 void Listener::run() {
+    std::thread batcher([this] { batch_loop(); });
     const int extra = options_.threads > 1 ? options_.threads - 1 : 0;
     std::vector<std::thread> pool;
     for (int i = 0; i < extra; ++i) pool.emplace_back([this] { io_.run(); });
     io_.run();
     for (auto& t : pool) t.join();
+    {
+        std::lock_guard<std::mutex> lock(queue_mutex_);
+        stopping_ = true;
+        queue_.clear();
+    }
+    queue_cv_.notify_one();
+    batcher.join();
 }
 
 void Listener::stop() {

@@ -3,8 +3,12 @@
 #include <asio.hpp>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "net/CommMsg_kk.h"
 #include "server/RequestHandler.h"
@@ -28,13 +32,19 @@ struct ListenerOptions {
 };
 
 // The TCP side: accepts connections, cuts packets, hands each decoded
-// request to the request function and sends its answer back on the same
+// request to the batch function and sends its answer back on the same
 // connection, any number of times until the peer closes.
+//
+// Requests go through one queue to one batch thread: whatever arrived
+// while the previous batch was being handled is handled as the next batch,
+// so under load many requests share one commit (one disk flush) and no
+// answer leaves before the commit that it reports.
 class Listener {
 public:
-    using RequestFn = std::function<HandledRequest(const CommMsg_kk&)>;
+    using BatchFn =
+        std::function<std::vector<HandledRequest>(const std::vector<const CommMsg_kk*>&)>;
 
-    Listener(RequestFn on_request, RequestLog& log, ListenerOptions options);
+    Listener(BatchFn on_batch, RequestLog& log, ListenerOptions options);
     ~Listener();
     Listener(const Listener&) = delete;
     Listener& operator=(const Listener&) = delete;
@@ -51,9 +61,15 @@ public:
 
 private:
     class Connection;
+    struct Pending {
+        const CommMsg_kk* request;
+        std::function<void(HandledRequest)> done;  // runs on the batch thread
+    };
     void accept_next();
+    void submit(Pending pending);
+    void batch_loop();
 
-    RequestFn on_request_;
+    BatchFn on_batch_;
     RequestLog& log_;
     ListenerOptions options_;
     // Declared before the io_context: connections still queued in it count
@@ -63,6 +79,11 @@ private:
     asio::ip::tcp::acceptor acceptor_;
     asio::steady_timer accept_retry_;
     asio::signal_set signals_;
+
+    std::mutex queue_mutex_;
+    std::condition_variable queue_cv_;
+    std::vector<Pending> queue_;
+    bool stopping_ = false;
 };
 
 }  // namespace server

@@ -23,19 +23,57 @@ RequestHandler::RequestHandler(const EventConfig& event, Storage& storage)
     : event_(event), storage_(storage) {}
 
 HandledRequest RequestHandler::handle(const CommMsg_kk& request) {
+    return std::move(handle_batch({&request}).front());
+}
+
+std::vector<HandledRequest> RequestHandler::handle_batch(
+    const std::vector<const CommMsg_kk*>& requests) {
     std::lock_guard<std::mutex> lock(mutex_);
-    HandledRequest out;
+    std::vector<HandledRequest> out(requests.size());
+    // Without a batch (the database busy with a reader that holds it) each
+    // write commits on its own, which is slower but as safe.
+    const bool batched = storage_.begin_batch();
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        if (batched) storage_.savepoint();
+        const bool ok = handle_one(*requests[i], &out[i]);
+        if (batched) {
+            if (ok) {
+                storage_.release_savepoint();
+            } else {
+                storage_.rollback_savepoint();
+            }
+        }
+    }
+    if (batched && !storage_.commit_batch()) {
+        storage_.rollback_batch();
+        td_calls_.clear();
+        for (auto& h : out) {
+            Context c;
+            c.out = &h;
+            c.language = h.language;
+            refuse_storage(c);
+        }
+    }
+    for (int table : td_calls_) {
+        if (td_call_listener_) td_call_listener_(table);
+    }
+    td_calls_.clear();
+    return out;
+}
+
+bool RequestHandler::handle_one(const CommMsg_kk& request, HandledRequest* out) {
     Context c;
     c.request = &request;
-    c.out = &out;
-    out.message = request.Get_yaMsgID();
+    c.out = out;
+    out->message = request.Get_yaMsgID();
     c.language = JsonFunc_std::GetValue_int(&request, 97, 0, 0) == 1 ? 1 : 0;
+    out->language = c.language;
 
     // Every request, the join request included, must name this event and a
     // recorder it knows; nothing else is looked at before that.
     if (JsonFunc_std::GetValue_str(&request, 2) != event_.join_code) {
         refuse(c, "加入码不对.||Wrong join code.||<其它>", "wrong join code");
-        return out;
+        return true;
     }
     const int recorder = JsonFunc_std::GetValue_int(&request, 21, 0, 0);
     c.table = event_.table_of_recorder(recorder);
@@ -44,11 +82,11 @@ HandledRequest RequestHandler::handle(const CommMsg_kk& request) {
                "本赛事没有记录员号 " + std::to_string(recorder) + ".||This event has no recorder " +
                    std::to_string(recorder) + ".||<其它>",
                "unknown recorder " + std::to_string(recorder));
-        return out;
+        return true;
     }
-    out.table = c.table;
+    out->table = c.table;
     dispatch(c);
-    return out;
+    return !c.storage_failed;
 }
 
 void RequestHandler::dispatch(Context& c) {
@@ -96,6 +134,7 @@ void RequestHandler::refuse(Context& c, const std::string& bilingual, const std:
 }
 
 void RequestHandler::refuse_storage(Context& c) {
+    c.storage_failed = true;
     refuse(c, "服务器存储出错, 请重试.||Server storage error, please try again.||<其它>",
            "storage error");
 }
@@ -323,7 +362,7 @@ void RequestHandler::on_call_td(Context& c) {
         refuse_storage(c);
         return;
     }
-    if (td_call_listener_) td_call_listener_(c.table);
+    td_calls_.push_back(c.table);
     refuse(c, "已呼叫裁判.||The TD has been called.||<其它>", "");
     c.out->outcome = "ok: TD called";
 }

@@ -19,6 +19,7 @@ struct HandledRequest {
     CommMsg_kk answer{0};
     int message = 0;
     int table = 0;
+    int language = 0;
     std::string outcome;
 };
 
@@ -30,6 +31,11 @@ public:
     RequestHandler(const EventConfig& event, Storage& storage);
 
     HandledRequest handle(const CommMsg_kk& request);
+    // Several requests in one storage transaction, so that one disk flush
+    // commits them all; the answers are only valid, and only to be sent,
+    // once this returns. If the commit fails every answer becomes a
+    // storage refusal. Answers are in request order.
+    std::vector<HandledRequest> handle_batch(const std::vector<const CommMsg_kk*>& requests);
 
     // Called (under the handler's lock) when a table calls the TD.
     void set_td_call_listener(std::function<void(int table)> listener) {
@@ -47,8 +53,11 @@ private:
         int language = 0;
         int table = 0;
         HandledRequest* out = nullptr;
+        bool storage_failed = false;
     };
 
+    // False when a write failed (the request's writes are then undone).
+    bool handle_one(const CommMsg_kk& request, HandledRequest* out);
     void dispatch(Context& c);
 
     void on_join(Context& c);             // 101
@@ -88,6 +97,8 @@ private:
     Storage& storage_;
     std::mutex mutex_;
     std::function<void(int)> td_call_listener_;
+    // Tables whose TD call waits for the batch's commit to be reported.
+    std::vector<int> td_calls_;
 };
 
 }  // namespace server

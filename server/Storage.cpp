@@ -4,7 +4,6 @@
 
 namespace server {
 
-// A prepared statement with positional binding; finalised on every path.
 // The statement is the storage's cached one: reset, not finalised, at the end.
 class Storage::Statement {
 public:
@@ -102,7 +101,37 @@ std::unique_ptr<Storage> Storage::open(const std::string& path, std::string* err
 }
 
 Storage::~Storage() {
+    for (auto& entry : statements_) sqlite3_finalize(entry.second);
     sqlite3_close(db_);
+}
+
+sqlite3_stmt* Storage::prepared(const std::string& sql) {
+    auto it = statements_.find(sql);
+    if (it != statements_.end()) return it->second;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) return nullptr;
+    statements_[sql] = stmt;
+    return stmt;
+}
+
+bool Storage::begin_batch() {
+    return exec("BEGIN IMMEDIATE");
+}
+bool Storage::commit_batch() {
+    return exec("COMMIT");
+}
+void Storage::rollback_batch() {
+    exec("ROLLBACK");
+}
+bool Storage::savepoint() {
+    return exec("SAVEPOINT request");
+}
+void Storage::release_savepoint() {
+    exec("RELEASE request");
+}
+void Storage::rollback_savepoint() {
+    exec("ROLLBACK TO request");
+    exec("RELEASE request");
 }
 
 bool Storage::exec(const char* sql) {
@@ -110,14 +139,14 @@ bool Storage::exec(const char* sql) {
 }
 
 bool Storage::bind_event(const std::string& event_name, std::string* error) {
-    Statement get(db_, "SELECT value FROM meta WHERE key = 'event'");
+    Statement get(*this, "SELECT value FROM meta WHERE key = 'event'");
     if (get.row()) {
         const std::string stored = get.text(0);
         if (stored == event_name) return true;
         if (error != nullptr) *error = "the database belongs to the event \"" + stored + "\"";
         return false;
     }
-    Statement put(db_, "INSERT INTO meta(key, value) VALUES('event', ?)");
+    Statement put(*this, "INSERT INTO meta(key, value) VALUES('event', ?)");
     if (put.bind(event_name).run()) return true;
     if (error != nullptr) *error = std::string("cannot write the database: ") + sqlite3_errmsg(db_);
     return false;
@@ -125,7 +154,7 @@ bool Storage::bind_event(const std::string& event_name, std::string* error) {
 
 std::vector<StoredCall> Storage::calls(int table, int board) {
     std::vector<StoredCall> out;
-    Statement s(db_,
+    Statement s(*this,
                 "SELECT code, alert_self, alert_pd, at FROM calls WHERE table_no = ? AND board = ? "
                 "ORDER BY seq");
     s.bind(table).bind(board);
@@ -141,7 +170,7 @@ std::vector<StoredCall> Storage::calls(int table, int board) {
 }
 
 bool Storage::append_call(int table, int board, int seq, const StoredCall& call) {
-    Statement s(db_,
+    Statement s(*this,
                 "INSERT INTO calls(table_no, board, seq, code, alert_self, alert_pd, at) "
                 "VALUES(?, ?, ?, ?, ?, ?, ?)");
     return s.bind(table)
@@ -155,12 +184,13 @@ bool Storage::append_call(int table, int board, int seq, const StoredCall& call)
 }
 
 bool Storage::set_partner_alert(int table, int board, int seq) {
-    Statement s(db_, "UPDATE calls SET alert_pd = 1 WHERE table_no = ? AND board = ? AND seq = ?");
+    Statement s(*this,
+                "UPDATE calls SET alert_pd = 1 WHERE table_no = ? AND board = ? AND seq = ?");
     return s.bind(table).bind(board).bind(seq).run() && sqlite3_changes(db_) == 1;
 }
 
 bool Storage::remove_call(int table, int board, int seq) {
-    Statement s(db_, "DELETE FROM calls WHERE table_no = ? AND board = ? AND seq = ?");
+    Statement s(*this, "DELETE FROM calls WHERE table_no = ? AND board = ? AND seq = ?");
     return s.bind(table).bind(board).bind(seq).run() && sqlite3_changes(db_) == 1;
 }
 
@@ -220,7 +250,7 @@ constexpr const char* kPutResult =
 }
 
 bool Storage::put_result(const StoredResult& r) {
-    Statement s(db_, kPutResult);
+    Statement s(*this, kPutResult);
     return s.bind(r.table)
         .bind(r.board)
         .bind(r.round)
@@ -239,12 +269,12 @@ bool Storage::clear_boards(int table, const std::vector<int>& boards, bool with_
     if (!exec("SAVEPOINT clear_boards")) return false;
     bool ok = true;
     for (int board : boards) {
-        Statement drop(db_, "DELETE FROM results WHERE table_no = ? AND board = ?");
+        Statement drop(*this, "DELETE FROM results WHERE table_no = ? AND board = ?");
         ok = ok && drop.bind(table).bind(board).run();
         if (with_calls) {
-            Statement calls(db_, "DELETE FROM calls WHERE table_no = ? AND board = ?");
+            Statement calls(*this, "DELETE FROM calls WHERE table_no = ? AND board = ?");
             ok = ok && calls.bind(table).bind(board).run();
-            Statement opened(db_, "DELETE FROM opened WHERE table_no = ? AND board = ?");
+            Statement opened(*this, "DELETE FROM opened WHERE table_no = ? AND board = ?");
             ok = ok && opened.bind(table).bind(board).run();
         }
     }
@@ -269,7 +299,7 @@ bool Storage::cancel_boards(int table, const std::vector<StoredResult>& cancelle
 }
 
 std::optional<LineUp> Storage::lineup(int table, int round) {
-    Statement s(db_,
+    Statement s(*this,
                 "SELECT north, east, south, west FROM lineups WHERE table_no = ? AND round = ?");
     s.bind(table).bind(round);
     if (!s.row()) return std::nullopt;
@@ -277,35 +307,35 @@ std::optional<LineUp> Storage::lineup(int table, int round) {
 }
 
 bool Storage::put_lineup(int table, int round, const LineUp& l) {
-    Statement s(db_,
+    Statement s(*this,
                 "INSERT OR REPLACE INTO lineups(table_no, round, north, east, south, west) "
                 "VALUES(?, ?, ?, ?, ?, ?)");
     return s.bind(table).bind(round).bind(l.north).bind(l.east).bind(l.south).bind(l.west).run();
 }
 
 bool Storage::record_confirmation(int table, int round, std::int64_t at) {
-    Statement s(db_, "INSERT INTO confirmations(table_no, round, at) VALUES(?, ?, ?)");
+    Statement s(*this, "INSERT INTO confirmations(table_no, round, at) VALUES(?, ?, ?)");
     return s.bind(table).bind(round).bind(at).run();
 }
 
 int Storage::confirmation_count(int table, int round) {
-    Statement s(db_, "SELECT COUNT(*) FROM confirmations WHERE table_no = ? AND round = ?");
+    Statement s(*this, "SELECT COUNT(*) FROM confirmations WHERE table_no = ? AND round = ?");
     s.bind(table).bind(round);
     return s.row() ? static_cast<int>(s.integer(0)) : 0;
 }
 
 bool Storage::record_td_call(int table, std::int64_t at) {
-    Statement s(db_, "INSERT INTO td_calls(table_no, at) VALUES(?, ?)");
+    Statement s(*this, "INSERT INTO td_calls(table_no, at) VALUES(?, ?)");
     return s.bind(table).bind(at).run();
 }
 
 bool Storage::mark_opened(int table, int board, std::int64_t at) {
-    Statement s(db_, "INSERT OR IGNORE INTO opened(table_no, board, at) VALUES(?, ?, ?)");
+    Statement s(*this, "INSERT OR IGNORE INTO opened(table_no, board, at) VALUES(?, ?, ?)");
     return s.bind(table).bind(board).bind(at).run();
 }
 
 std::optional<std::int64_t> Storage::opened_at(int table, int board) {
-    Statement s(db_, "SELECT at FROM opened WHERE table_no = ? AND board = ?");
+    Statement s(*this, "SELECT at FROM opened WHERE table_no = ? AND board = ?");
     s.bind(table).bind(board);
     if (!s.row()) return std::nullopt;
     return s.integer(0);

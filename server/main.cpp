@@ -130,7 +130,10 @@ int main(int argc, char** argv) {
     options.port = a.port;
     options.stop_on_signals = true;
     server::Listener listener(
-        [&handler](const CommMsg_kk& request) { return handler.handle(request); }, log, options);
+        [&handler](const std::vector<const CommMsg_kk*>& batch) {
+            return handler.handle_batch(batch);
+        },
+        log, options);
     if (!listener.open(&error)) {
         std::cerr << "scoring-server: " << error << "\n";
         return 1;

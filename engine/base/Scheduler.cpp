@@ -13,7 +13,9 @@ Duration seconds_to_duration(float s) {
     return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(s));
 }
 
-float duration_to_seconds(Duration d) { return std::chrono::duration<float>(d).count(); }
+float duration_to_seconds(Duration d) {
+    return std::chrono::duration<float>(d).count();
+}
 
 // A repeating timer that fell far behind catches up at most this often in
 // one pass, so a tiny interval and a large advance cannot stall the loop.
@@ -78,7 +80,9 @@ void Scheduler::unschedule(const void* target, const std::string& key) {
     if (running_ == 0) sweep();
 }
 
-void Scheduler::unschedule_update(const void* target) { unschedule(target, "\x01update"); }
+void Scheduler::unschedule_update(const void* target) {
+    unschedule(target, "\x01update");
+}
 
 void Scheduler::unschedule_all(const void* target) {
     for (Entry& e : entries_)

@@ -25,7 +25,9 @@ Action Action::fade_to(float duration, std::uint8_t opacity) {
     return a;
 }
 
-Action Action::delay(float duration) { return Action(Kind::Delay, duration); }
+Action Action::delay(float duration) {
+    return Action(Kind::Delay, duration);
+}
 
 Action Action::call(std::function<void()> fn) {
     Action a(Kind::Call, 0);
@@ -65,7 +67,8 @@ void Action::apply(Node* target, float progress) {
             target->set_position(from_point_ + point_ * progress);
             break;
         case Kind::FadeTo: {
-            const float v = from_opacity_ + (static_cast<float>(opacity_) - from_opacity_) * progress;
+            const float v =
+                from_opacity_ + (static_cast<float>(opacity_) - from_opacity_) * progress;
             target->set_opacity(static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)));
             break;
         }

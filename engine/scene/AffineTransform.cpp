@@ -13,8 +13,8 @@ AffineTransform AffineTransform::rotation_cw(float degrees) {
 }
 
 AffineTransform AffineTransform::operator*(const AffineTransform& q) const {
-    return {a * q.a + c * q.b,         b * q.a + d * q.b,         a * q.c + c * q.d,
-            b * q.c + d * q.d,         a * q.tx + c * q.ty + tx, b * q.tx + d * q.ty + ty};
+    return {a * q.a + c * q.b, b * q.a + d * q.b,        a * q.c + c * q.d,
+            b * q.c + d * q.d, a * q.tx + c * q.ty + tx, b * q.tx + d * q.ty + ty};
 }
 
 bool AffineTransform::invertible() const {

@@ -10,7 +10,9 @@ std::vector<RefCounted*>& pool() {
 }
 }  // namespace
 
-void AutoreleasePool::add(RefCounted* object) { pool().push_back(object); }
+void AutoreleasePool::add(RefCounted* object) {
+    pool().push_back(object);
+}
 
 void AutoreleasePool::drain() {
     // A destructor may autorelease again (a node made while another dies):
@@ -22,6 +24,8 @@ void AutoreleasePool::drain() {
     }
 }
 
-std::size_t AutoreleasePool::size() { return pool().size(); }
+std::size_t AutoreleasePool::size() {
+    return pool().size();
+}
 
 }  // namespace engine

@@ -122,7 +122,8 @@ void Button::on_touch_moved(const Touch& touch) {
 }
 
 void Button::on_touch_ended(const Touch& touch) {
-    bool inside = hit(touch.location);
+    // Disabled while pressed: the press no longer counts.
+    bool inside = is_enabled() && hit(touch.location);
     set_highlighted(false);
     fire(inside ? TouchEventType::Ended : TouchEventType::Canceled);
 }

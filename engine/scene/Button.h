@@ -21,7 +21,7 @@ enum class TouchEventType { Began, Moved, Ended, Canceled };
 // when scale-9 is on. A pressed button without a pressed picture is drawn
 // darker; a disabled one without a disabled picture is drawn grey.
 class Button : public Widget {
-  public:
+public:
     using TouchCallback = std::function<void(Button* sender, TouchEventType event)>;
 
     // Empty names mean "no picture for that state". Null when the normal
@@ -55,7 +55,7 @@ class Button : public Widget {
     void describe(NodeInfo& info) const override;
     void on_content_size_changed() override;
 
-  protected:
+protected:
     Button() = default;
     friend class Node;
 
@@ -64,7 +64,7 @@ class Button : public Widget {
     void on_touch_ended(const Touch& touch) override;
     void on_touch_cancelled(const Touch& touch) override;
 
-  private:
+private:
     Label* ensure_title();
     void center_title();
     void fire(TouchEventType event);

@@ -42,7 +42,7 @@ void CheckBox::on_touch_moved(const Touch& touch) {
 
 void CheckBox::on_touch_ended(const Touch& touch) {
     set_highlighted(false);
-    if (!hit(touch.location)) {
+    if (!is_enabled() || !hit(touch.location)) {
         return;
     }
     set_selected(!selected_);

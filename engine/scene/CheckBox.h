@@ -17,7 +17,7 @@ enum class CheckBoxEvent { Selected, Unselected };
 // the program's own changes. Anchored at its centre; the pictures cover the
 // content size, which starts as the off picture's size.
 class CheckBox : public Widget {
-  public:
+public:
     using Callback = std::function<void(CheckBox* sender, CheckBoxEvent event)>;
 
     // Null when a picture cannot be loaded.
@@ -33,7 +33,7 @@ class CheckBox : public Widget {
     void draw(Renderer& renderer, const AffineTransform& world) override;
     void describe(NodeInfo& info) const override;
 
-  protected:
+protected:
     CheckBox() = default;
     friend class Node;
 
@@ -42,7 +42,7 @@ class CheckBox : public Widget {
     void on_touch_ended(const Touch& touch) override;
     void on_touch_cancelled(const Touch& touch) override;
 
-  private:
+private:
     std::shared_ptr<Picture> off_;
     std::shared_ptr<Picture> on_;
     bool selected_ = false;

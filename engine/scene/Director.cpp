@@ -37,6 +37,9 @@ bool Director::init_sdl() {
     if (View::default_options().headless) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        // Otherwise SDL backs the window surface with an OpenGL texture and
+        // loads Mesa (and LLVM) only to present frames nobody sees.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     // A tablet's touches arrive as fingers; SDL's synthetic mouse events
     // would deliver each one twice.
@@ -59,8 +62,8 @@ bool Director::init_sdl() {
     // SDL_WaitEventTimeout poll every millisecond; there the loop sleeps on
     // a semaphore that the wake callback raises instead.
     const char* driver = SDL_GetCurrentVideoDriver();
-    polling_wait_ = driver && (std::strcmp(driver, "offscreen") == 0 ||
-                               std::strcmp(driver, "dummy") == 0);
+    polling_wait_ =
+        driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
     const Uint32 wake_type = wake_event_;
     SDL_semaphore* sem = wake_sem_;
     UiThreadQueue::instance().set_wake([wake_type, sem] {
@@ -142,8 +145,8 @@ void Director::wait_for_work(int max_wait_ms) {
     if (quit_ || !UiThreadQueue::instance().empty()) bound(0);
     if (!stopped_) {
         if (dirty_ || scheduler_.has_updates()) {
-            const auto next_frame = last_frame_ + duration_cast<util::Clock::Duration>(
-                                                      duration<double>(interval_));
+            const auto next_frame =
+                last_frame_ + duration_cast<util::Clock::Duration>(duration<double>(interval_));
             bound(duration_cast<milliseconds>(next_frame - util::Clock::now()).count());
         }
         if (auto gap = scheduler_.time_until_next())
@@ -235,7 +238,9 @@ void Director::on_frame_size_changed() {
 
 // --- scenes -----------------------------------------------------------------
 
-void Director::run_with_scene(Scene* scene) { replace_scene(scene); }
+void Director::run_with_scene(Scene* scene) {
+    replace_scene(scene);
+}
 
 void Director::replace_scene(Scene* scene) {
     if (scene == scene_.get()) return;
@@ -253,7 +258,9 @@ void Director::replace_scene(Scene* scene) {
 
 // --- animation --------------------------------------------------------------
 
-void Director::stop_animation() { stopped_ = true; }
+void Director::stop_animation() {
+    stopped_ = true;
+}
 
 void Director::start_animation() {
     stopped_ = false;

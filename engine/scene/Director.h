@@ -44,6 +44,9 @@ public:
     void set_delegate(ApplicationDelegate* delegate) { delegate_ = delegate; }
     // Leaves the loop after the current turn.
     void end() { quit_ = true; }
+    // Forgets an end() that has not been acted on (a harness run after
+    // another in one process).
+    void clear_end() { quit_ = false; }
     bool quitting() const { return quit_; }
     // One loop turn; waits at most `max_wait_ms` (0: do not wait).
     void step(int max_wait_ms);

@@ -9,7 +9,7 @@ namespace engine {
 // Shapes drawn in the node's own coordinates, kept until clear(). The
 // node's opacity fades them; their colours are their own.
 class DrawNode : public Node {
-  public:
+public:
     static DrawNode* create(float line_width = 1);
     bool init(float line_width);
 
@@ -26,11 +26,11 @@ class DrawNode : public Node {
     void draw(Renderer& renderer, const AffineTransform& world) override;
     void describe(NodeInfo& info) const override;
 
-  protected:
+protected:
     DrawNode() = default;
     friend class Node;
 
-  private:
+private:
     struct Filled {
         Rect rect;
         Color4B color;

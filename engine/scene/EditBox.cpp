@@ -105,7 +105,20 @@ void EditBox::changed_by_player() {
     }
 }
 
+bool EditBox::takes_typing() {
+    // Hidden or disabled while it had the focus (a dialog hiding its
+    // password box): the typing must not land in a box nobody sees.
+    if (is_enabled() && is_visible_in_tree()) {
+        return true;
+    }
+    TextInput::clear_focus();
+    return false;
+}
+
 void EditBox::insert_text(const std::string& utf8) {
+    if (!takes_typing()) {
+        return;
+    }
     std::string accepted;
     std::size_t count = Utf8::length(text_);
     std::size_t pos = 0;
@@ -134,6 +147,9 @@ void EditBox::insert_text(const std::string& utf8) {
 }
 
 void EditBox::on_key(EditKey key) {
+    if (!takes_typing()) {
+        return;
+    }
     switch (key) {
         case EditKey::Backspace:
             if (Utf8::pop_back(text_)) {
@@ -205,7 +221,9 @@ void EditBox::draw(Renderer& renderer, const AffineTransform& world) {
                  static_cast<std::uint8_t>(fc.a * opacity / 255));
     bool clip = text.width > room || focused_;
     if (clip) {
-        renderer.push_clip(get_world_bounding_box());
+        // Inside the frame of the background, so text never covers it.
+        float inset = pad / 2;
+        renderer.push_clip(world.apply(Rect(inset, 0, box.width - 2 * inset, box.height)));
     }
     if (SDL_Texture* t = shown_.texture(renderer.sdl())) {
         int tw = 0;

@@ -22,7 +22,7 @@ enum class InputFlag { Normal, Password };
 // the real text only for get_text(): what is drawn and what the scene dump
 // reports are the stars.
 class EditBox : public Widget, public TextInputClient {
-  public:
+public:
     using Callback = std::function<void(EditBox* sender)>;
 
     // Null when the background picture is named but cannot be loaded.
@@ -66,7 +66,7 @@ class EditBox : public Widget, public TextInputClient {
     void draw(Renderer& renderer, const AffineTransform& world) override;
     void describe(NodeInfo& info) const override;
 
-  protected:
+protected:
     EditBox() = default;
     friend class Node;
 
@@ -74,9 +74,10 @@ class EditBox : public Widget, public TextInputClient {
     void on_touch_ended(const Touch& touch) override;
     void on_enabled_changed() override;
 
-  private:
+private:
     void refresh();
     void changed_by_player();
+    bool takes_typing();
 
     std::shared_ptr<Picture> background_;
     std::string text_;

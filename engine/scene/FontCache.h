@@ -31,7 +31,7 @@ enum class FontWeight { Regular, Bold };
 // costs a few megabytes and several milliseconds, so every label of the same
 // size shares one. UI thread only.
 class FontCache {
-  public:
+public:
     static FontCache& shared();
 
     ~FontCache();
@@ -59,7 +59,7 @@ class FontCache {
     // Width in pixels of one line of text.
     static int measure(TTF_Font* font, std::string_view text);
 
-  private:
+private:
     FontCache() = default;
     static FontFamily default_family(const std::string& font_file);
 

@@ -9,7 +9,7 @@ namespace engine {
 // the renderer generation it was made in and is neither used nor destroyed
 // once that renderer is gone.
 class GpuTexture {
-  public:
+public:
     GpuTexture() = default;
     explicit GpuTexture(SDL_Texture* texture);
     ~GpuTexture();
@@ -26,7 +26,7 @@ class GpuTexture {
     // becomes empty without being touched.
     static void renderer_destroyed();
 
-  private:
+private:
     SDL_Texture* texture_ = nullptr;
     unsigned generation_ = 0;
     static unsigned current_generation_;

@@ -2,16 +2,17 @@
 
 #include "engine/scene/Director.h"
 #include "engine/scene/Renderer.h"
+#include "engine/scene/View.h"
 
 namespace engine {
 
 namespace {
 
-// Until the first frame the text is measured at the scale the renderer
-// last drew with, so sizes taken by layouts match what will be drawn.
+// Text is measured at the pixel scale of the view, so the sizes layouts
+// read match what will be drawn.
 float current_scale() {
-    Renderer* r = Director::instance().renderer();
-    return r != nullptr && r->pixels_per_unit() > 0 ? r->pixels_per_unit() : 1.0f;
+    View* v = Director::instance().get_view();
+    return v != nullptr && v->fit().scale > 0 ? v->fit().scale : 1.0f;
 }
 
 }  // namespace
@@ -45,6 +46,11 @@ void Label::refit() {
 
 void Label::set_string(const std::string& text) {
     if (text == texture_.text()) {
+        // The same text still takes back a size set by hand, as a new text
+        // would: callers size a label and then fill it, every time.
+        if (!(get_content_size() == texture_.size())) {
+            refit();
+        }
         return;
     }
     texture_.set_text(text);

@@ -15,7 +15,7 @@ namespace engine {
 // Anchored at its centre. The content size follows the text: setting the text or the style sets it
 // again, as the dialogs expect when they size a label and then fill it.
 class Label : public Node {
-  public:
+public:
     static Label* create(const std::string& text, const std::string& font_file, float font_size,
                          Size dimensions = Size(), HAlign h_align = HAlign::Left,
                          VAlign v_align = VAlign::Top);
@@ -55,11 +55,11 @@ class Label : public Node {
     void draw(Renderer& renderer, const AffineTransform& world) override;
     void describe(NodeInfo& info) const override;
 
-  protected:
+protected:
     Label() = default;
     friend class Node;
 
-  private:
+private:
     void change_style(const TextStyle& style);
     void refit();
 

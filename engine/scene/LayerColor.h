@@ -7,7 +7,7 @@ namespace engine {
 // A rectangle of one colour: the node's colour and opacity over its content
 // size.
 class LayerColor : public Node {
-  public:
+public:
     // As large as the design area.
     static LayerColor* create(Color4B color);
     static LayerColor* create(Color4B color, Size size);
@@ -16,7 +16,7 @@ class LayerColor : public Node {
     void draw(Renderer& renderer, const AffineTransform& world) override;
     void describe(NodeInfo& info) const override;
 
-  protected:
+protected:
     LayerColor() = default;
     friend class Node;
 };

@@ -10,7 +10,7 @@ enum class BackgroundColorType { None, Solid };
 // over an optional solid background. Anchored at its lower-left corner;
 // touches are off until switched on.
 class Layout : public Widget {
-  public:
+public:
     static Layout* create();
     bool init() override;
 
@@ -24,11 +24,11 @@ class Layout : public Widget {
     void draw(Renderer& renderer, const AffineTransform& world) override;
     void describe(NodeInfo& info) const override;
 
-  protected:
+protected:
     Layout() = default;
     friend class Node;
 
-  private:
+private:
     BackgroundColorType background_type_ = BackgroundColorType::None;
     Color3B background_color_;
     std::uint8_t background_opacity_ = 255;

@@ -33,7 +33,7 @@ struct SlicePatch {
 // Cuts a picture into corners that keep their size, edges that stretch in
 // one direction and a centre that stretches in both.
 class NineSlice {
-  public:
+public:
     // When the target is narrower (lower) than the two borders together, the
     // borders shrink in proportion and the centre column (row) vanishes, so
     // the picture never folds over itself. Pieces of zero area are left out.

@@ -10,10 +10,14 @@ namespace engine {
 namespace {
 // Ties equal z-orders to the order of adding.
 std::uint64_t g_next_arrival = 1;
-const char kActionsKey[] = "\x01" "actions";
+const char kActionsKey[] =
+    "\x01"
+    "actions";
 }  // namespace
 
-Node* Node::create() { return create_initialised<Node>(); }
+Node* Node::create() {
+    return create_initialised<Node>();
+}
 
 Node::~Node() {
     Director::instance().scheduler().unschedule_all(this);
@@ -313,7 +317,9 @@ void Node::schedule_update() {
     });
 }
 
-void Node::unschedule_update() { Director::instance().scheduler().unschedule_update(this); }
+void Node::unschedule_update() {
+    Director::instance().scheduler().unschedule_update(this);
+}
 
 void Node::unschedule_all() {
     actions_.clear();
@@ -327,7 +333,9 @@ void Node::set_touch_listener(TouchListener listener) {
     listener_ = std::make_shared<TouchListener>(std::move(listener));
 }
 
-void Node::remove_touch_listener() { listener_.reset(); }
+void Node::remove_touch_listener() {
+    listener_.reset();
+}
 
 // --- drawing ----------------------------------------------------------------
 
@@ -380,6 +388,8 @@ void Node::cleanup() {
     for (const Ref<Node>& c : copy) c->cleanup();
 }
 
-void Node::describe(NodeInfo& info) const { info.type = "Node"; }
+void Node::describe(NodeInfo& info) const {
+    info.type = "Node";
+}
 
 }  // namespace engine

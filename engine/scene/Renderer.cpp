@@ -8,8 +8,8 @@ namespace engine {
 void Renderer::set_viewport(const Rect& visible, int output_w, int output_h) {
     const float s = visible.width() > 0 ? static_cast<float>(output_w) / visible.width() : 1.0f;
     pixels_per_unit_ = s;
-    to_pixels_ = AffineTransform{s, 0, 0, -s, -visible.min_x() * s,
-                                 static_cast<float>(output_h) + visible.min_y() * s};
+    to_pixels_ = AffineTransform{
+        s, 0, 0, -s, -visible.min_x() * s, static_cast<float>(output_h) + visible.min_y() * s};
     clips_.clear();
     if (sdl_) SDL_RenderSetClipRect(sdl_, nullptr);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <SDL.h>
+
 #include <cstdint>
 #include <vector>
-
-#include <SDL.h>
 
 #include "engine/base/Geometry.h"
 #include "engine/scene/AffineTransform.h"
@@ -33,9 +33,8 @@ public:
     // `world` maps the vertices' local positions to design coordinates.
     // Without a texture the triangles are solid in the vertex colours.
     // Without indices every three vertices make a triangle.
-    void draw_triangles(SDL_Texture* texture, const AffineTransform& world,
-                        const Vertex* vertices, int count, const int* indices = nullptr,
-                        int index_count = 0);
+    void draw_triangles(SDL_Texture* texture, const AffineTransform& world, const Vertex* vertices,
+                        int count, const int* indices = nullptr, int index_count = 0);
     // A solid rectangle given in local coordinates.
     void fill_rect(const AffineTransform& world, const Rect& local, Color4B color);
     // `source` in texture pixels (y down) stretched over `local`; `tint`

@@ -88,7 +88,7 @@ bool ScriptRunner::parse(const std::string& text, const std::string& name) {
             double x = 0, y = 0;
             if (!parse_number(w[1], x) || !parse_number(w[2], y))
                 return fail(line_no, verb + " needs two numbers, got '" + w[1] + " " + w[2] + "'");
-            c.kind = verb == "tap" ? Kind::Tap
+            c.kind = verb == "tap"    ? Kind::Tap
                      : verb == "down" ? Kind::Down
                      : verb == "move" ? Kind::Move
                                       : Kind::Up;
@@ -123,13 +123,18 @@ bool ScriptRunner::parse(const std::string& text, const std::string& name) {
     return true;
 }
 
-Point ScriptRunner::to_world(Point p) const { return ViewArea::visible().origin + p; }
+Point ScriptRunner::to_world(Point p) const {
+    return ViewArea::visible().origin + p;
+}
 
-void ScriptRunner::turn() { director_.step(0); }
+void ScriptRunner::turn() {
+    director_.step(0);
+}
 
 int ScriptRunner::run() {
     using Kind = Command::Kind;
     TouchDispatcher& touches = director_.touch_dispatcher();
+    director_.clear_end();
     // The first frame: the scene laid out and drawn before the first command.
     turn();
     for (const Command& c : commands_) {

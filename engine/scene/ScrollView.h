@@ -10,7 +10,7 @@ class ScrollView;
 
 // What a scroll view's owner may want to hear about.
 class ScrollViewDelegate {
-  public:
+public:
     virtual ~ScrollViewDelegate() = default;
     virtual void scroll_view_did_scroll(ScrollView* /*view*/) {}
 };
@@ -25,7 +25,7 @@ class ScrollViewDelegate {
 // finger has travelled more than kDragThreshold the touch becomes a scroll:
 // the child is told its touch was cancelled and reports no release.
 class ScrollView : public Layout {
-  public:
+public:
     // Design units of travel before a touch counts as a drag.
     static constexpr float kDragThreshold = 8;
     // Design units per wheel notch.
@@ -75,7 +75,7 @@ class ScrollView : public Layout {
     void on_content_size_changed() override;
     void describe(NodeInfo& info) const override;
 
-  protected:
+protected:
     ScrollView() = default;
     friend class Node;
 
@@ -85,7 +85,7 @@ class ScrollView : public Layout {
     void on_touch_ended(const Touch& touch) override;
     void on_touch_cancelled(const Touch& touch) override;
 
-  private:
+private:
     enum class Motion { Still, Gliding, Bouncing, Auto };
 
     float local_y(const Touch& touch) const;

@@ -12,7 +12,7 @@ namespace engine {
 // size until someone sets another), tinted by the node's colour and faded
 // by its opacity. Anchored at its centre.
 class Sprite : public Node {
-  public:
+public:
     // Null when the picture cannot be loaded.
     static Sprite* create(const std::string& picture_name);
     bool init(const std::string& picture_name);
@@ -27,11 +27,11 @@ class Sprite : public Node {
     void draw(Renderer& renderer, const AffineTransform& world) override;
     void describe(NodeInfo& info) const override;
 
-  protected:
+protected:
     Sprite() = default;
     friend class Node;
 
-  private:
+private:
     std::string name_;
     std::shared_ptr<Picture> picture_;
 };

@@ -41,8 +41,12 @@ void TextInput::clear_focus() {
     client->on_focus_changed(false);
 }
 
-Node* TextInput::focused_node() { return focus_state().node.get(); }
-TextInputClient* TextInput::focused_client() { return focus_state().client; }
+Node* TextInput::focused_node() {
+    return focus_state().node.get();
+}
+TextInputClient* TextInput::focused_client() {
+    return focus_state().client;
+}
 
 void TextInput::type(const std::string& utf8) {
     Focus& f = focus_state();

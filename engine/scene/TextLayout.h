@@ -13,7 +13,7 @@ namespace engine {
 // punctuation never starts a line and opening punctuation never ends one.
 // An explicit '\n' always breaks, and an empty paragraph is an empty line.
 class TextLayout {
-  public:
+public:
     // Width in pixels of a run of text on one line.
     using Measure = std::function<int(std::string_view)>;
 

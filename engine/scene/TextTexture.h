@@ -34,7 +34,7 @@ struct TextStyle {
 // (or a fade) costs nothing; the software renderer is far too slow to
 // rasterise text every frame.
 class TextTexture {
-  public:
+public:
     void set_text(const std::string& text);
     void set_style(const TextStyle& style);
     // Window pixels per design unit; text is rasterised at that size so it
@@ -56,7 +56,7 @@ class TextTexture {
     // Times the pixels have been made; a test's view of the cache.
     int build_count() const { return build_count_; }
 
-  private:
+private:
     void layout();
     SDL_Surface* rasterize();
     TTF_Font* font();

@@ -16,7 +16,7 @@ namespace engine {
 // the texture is made on first draw, so pictures can be loaded (and their
 // sizes used by layouts) before there is a renderer.
 class Picture {
-  public:
+public:
     Picture(std::string name, SDL_Surface* surface);
     ~Picture();
     Picture(const Picture&) = delete;
@@ -33,7 +33,7 @@ class Picture {
     // a disabled widget that has no picture of its own for that state.
     SDL_Texture* grey_texture(SDL_Renderer* renderer);
 
-  private:
+private:
     std::string name_;
     int width_ = 0;
     int height_ = 0;
@@ -45,7 +45,7 @@ class Picture {
 // Pictures loaded by name (e.g. "image/button_back_blue.png") from the
 // resource root, each file read once. UI thread only.
 class TextureCache {
-  public:
+public:
     static TextureCache& shared();
 
     void set_resource_root(const std::string& root);
@@ -61,7 +61,7 @@ class TextureCache {
     int load_count() const { return load_count_; }
     void clear();
 
-  private:
+private:
     TextureCache() = default;
 
     std::string root_;

@@ -90,9 +90,13 @@ void TouchDispatcher::deliver(int id, TouchPhase phase, Point world) {
     }
 }
 
-void TouchDispatcher::touch_moved(int id, Point world) { deliver(id, TouchPhase::Moved, world); }
+void TouchDispatcher::touch_moved(int id, Point world) {
+    deliver(id, TouchPhase::Moved, world);
+}
 
-void TouchDispatcher::touch_ended(int id, Point world) { deliver(id, TouchPhase::Ended, world); }
+void TouchDispatcher::touch_ended(int id, Point world) {
+    deliver(id, TouchPhase::Ended, world);
+}
 
 void TouchDispatcher::touch_cancelled(int id) {
     auto it = active_.find(id);

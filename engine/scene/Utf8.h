@@ -10,7 +10,7 @@ namespace engine {
 // one at a time as U+FFFD so that no input can make a caller loop or read
 // past the end.
 class Utf8 {
-  public:
+public:
     static constexpr char32_t kReplacement = 0xFFFD;
 
     // Decodes the code point that starts at `pos` and advances `pos` past it.

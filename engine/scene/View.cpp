@@ -10,8 +10,12 @@ ViewOptions& defaults() {
 }
 }  // namespace
 
-void View::set_default_options(const ViewOptions& options) { defaults() = options; }
-const ViewOptions& View::default_options() { return defaults(); }
+void View::set_default_options(const ViewOptions& options) {
+    defaults() = options;
+}
+const ViewOptions& View::default_options() {
+    return defaults();
+}
 
 std::unique_ptr<View> View::create(const std::string& name) {
     return create(name, default_options());
@@ -27,8 +31,8 @@ std::unique_ptr<View> View::create(const std::string& name, const ViewOptions& o
     view->options_.height = h;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    view->window_ = SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     w, h, flags);
+    view->window_ =
+        SDL_CreateWindow(name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!view->window_) {
         std::fprintf(stderr, "engine: cannot create the window: %s\n", SDL_GetError());
         return nullptr;
@@ -96,6 +100,8 @@ void View::set_design_resolution_size(float width, float height) {
     update_fit();
 }
 
-void View::update_fit() { fit_ = ResolutionPolicy::no_border(get_frame_size(), design_); }
+void View::update_fit() {
+    fit_ = ResolutionPolicy::no_border(get_frame_size(), design_);
+}
 
 }  // namespace engine

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <SDL.h>
+
 #include <memory>
 #include <string>
-
-#include <SDL.h>
 
 #include "engine/base/Geometry.h"
 #include "engine/scene/ResolutionPolicy.h"

@@ -12,7 +12,7 @@ namespace engine {
 // the enabled state that greys a widget out and lets touches pass through
 // it to what lies below.
 class Widget : public Node {
-  public:
+public:
     void set_enabled(bool enabled);
     bool is_enabled() const { return enabled_; }
 
@@ -36,7 +36,7 @@ class Widget : public Node {
     // the scene again answers touches again.
     void on_enter() override;
 
-  protected:
+protected:
     // The touch steps. Returning true from began claims the touch; the
     // others then follow even outside the widget. A disabled widget gets
     // none of them.
@@ -52,7 +52,7 @@ class Widget : public Node {
     virtual TouchListener make_listener();
     void install_listener();
 
-  private:
+private:
     bool enabled_ = true;
     bool touch_enabled_ = false;
     bool swallow_ = true;

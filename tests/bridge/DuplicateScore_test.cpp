@@ -74,6 +74,8 @@ TEST(DuplicateScore, ResultsOutsideThirteenTricksAreImpossible) {
     EXPECT_FALSE(DuplicateScore::is_possible_result(7, 1));
     EXPECT_FALSE(DuplicateScore::is_possible_result(0, 0));
     EXPECT_FALSE(DuplicateScore::is_possible_result(8, 0));
+    EXPECT_FALSE(DuplicateScore::is_possible_result(3, 2147483647));
+    EXPECT_FALSE(DuplicateScore::is_possible_result(3, -2147483647 - 1));
     EXPECT_EQ(DuplicateScore::declarer_score(4, kH, Doubling::None, kNV, 4), std::nullopt);
     EXPECT_EQ(DuplicateScore::declarer_score(4, 5, Doubling::None, kNV, 0), std::nullopt);
 }

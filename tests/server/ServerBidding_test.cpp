@@ -34,7 +34,7 @@ CommMsg_kk undo(int board, const std::string& password, bool fast) {
     return r;
 }
 
-class ManualClock : public ::testing::Test {
+class ServerBiddingClock : public ::testing::Test {
 protected:
     void SetUp() override { util::Clock::set_mode(util::Clock::Mode::Manual); }
     void TearDown() override { util::Clock::reset(); }
@@ -172,7 +172,7 @@ TEST(ServerBidding, UndoWithoutCallsIsRefused) {
     EXPECT_EQ(notes(f.send(undo(1, kTdPassword, false)).answer), "There is no call to undo.");
 }
 
-TEST_F(ManualClock, FastUndoWorksOnlyWhileTheLastCallIsFresh) {
+TEST_F(ServerBiddingClock, FastUndoWorksOnlyWhileTheLastCallIsFresh) {
     HandlerFixture f;
     ASSERT_TRUE(f.event.fast_undo_allowed);
     auto t = table_of(f, 1);
@@ -190,7 +190,7 @@ TEST_F(ManualClock, FastUndoWorksOnlyWhileTheLastCallIsFresh) {
     EXPECT_EQ(f.storage->calls(1, 1).size(), 1u);
 }
 
-TEST_F(ManualClock, FastUndoIsRefusedWhenTheEventDoesNotAllowIt) {
+TEST_F(ServerBiddingClock, FastUndoIsRefusedWhenTheEventDoesNotAllowIt) {
     auto event = demo_event();
     event.fast_undo_allowed = false;
     HandlerFixture f(event);
@@ -201,7 +201,7 @@ TEST_F(ManualClock, FastUndoIsRefusedWhenTheEventDoesNotAllowIt) {
     EXPECT_EQ(f.storage->calls(1, 1).size(), 1u);
 }
 
-TEST_F(ManualClock, BidTimesListEachCallWithTheSecondsItTook) {
+TEST_F(ServerBiddingClock, BidTimesListEachCallWithTheSecondsItTook) {
     HandlerFixture f;
     auto t = table_of(f, 1);
     t.open_board(1);

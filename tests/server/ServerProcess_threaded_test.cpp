@@ -1,6 +1,7 @@
 // The built scoring-server as a process: clean stop on a signal, a log
 // without secrets, the CSV export, and the crash test.
-// Loopback addresses used here (one per test): 127.0.0.57 to 127.0.0.59.
+// Loopback addresses used here (one per test): 127.0.0.57 (signal and log),
+// 127.0.0.58 (crash test).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>

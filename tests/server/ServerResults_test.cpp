@@ -138,6 +138,7 @@ TEST(ServerResults, ContractAndTricksBoardsAreCheckedAgainstTheirMode) {
         {"result 7 is no result", 10, k3NT, 0, 1, kSpadeAce, 7, 999},
         {"more than 13 tricks", 10, k3NT, 0, 1, kSpadeAce, 5, 999},
         {"fewer than 0 tricks", 10, k3NT, 0, 1, kSpadeAce, -10, 999},
+        {"result far out of range", 10, k3NT, 0, 1, kSpadeAce, 2147483647, 999},
         {"lead none is allowed", 10, k7NT, kRedouble, 2, kNoCard, 0, 111},
         {"passed out with double", 11, kPass, kDouble, -1, kNoCard, 7, 999},
         {"passed out", 11, kPass, 0, -1, kNoCard, 7, 111},

@@ -1,5 +1,5 @@
 // The listener over loopback, on the fixed port 9975.
-// Loopback addresses used here (one per test): 127.0.0.50 to 127.0.0.56.
+// Loopback addresses used here (one per test): 127.0.0.50 to 127.0.0.55.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -31,7 +31,10 @@ public:
         options.port = kPort;
         options.read_timeout = timeout;
         listener_ = std::make_unique<server::Listener>(
-            [this](const CommMsg_kk& r) { return fixture_.handler->handle(r); }, log_, options);
+            [this](const std::vector<const CommMsg_kk*>& batch) {
+                return fixture_.handler->handle_batch(batch);
+            },
+            log_, options);
         std::string error;
         opened_ = listener_->open(&error);
         if (opened_) thread_ = std::thread([this] { listener_->run(); });

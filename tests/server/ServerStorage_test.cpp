@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "ServerTest_support.h"
+#include "net/JsonFunc_std.h"
 #include "server/CsvExport.h"
 #include "server/Storage.h"
 
@@ -104,4 +105,25 @@ TEST(Storage, HandlerStateResumesFromTheDatabase) {
     auto a = second.handle(r).answer;
     Json::Value v = JsonFunc_std::GetItem_JsonValue(&a, 85);
     EXPECT_EQ(JsonFunc_std::GetValue_str(&v, 21), std::string({36, ' '}));
+}
+
+TEST(Storage, BatchIsAnsweredAsIfHandledOneByOne) {
+    auto event = demo_event();
+    auto s = server::Storage::open(":memory:", nullptr);
+    server::RequestHandler handler(event, *s);
+    CommMsg_kk first = request(151);
+    JsonFunc_std::Add_int_(&first, 25, 1);
+    JsonFunc_std::Add_int_(&first, 27, 36);
+    CommMsg_kk stale = first;  // the same call again: now out of step
+    CommMsg_kk second = request(151);
+    JsonFunc_std::Add_int_(&second, 25, 1);
+    JsonFunc_std::Add_int_(&second, 27, 67);
+    JsonFunc_std::Add_str_(&second, 83, std::string({36, ' '}));
+    auto answers = handler.handle_batch({&first, &stale, &second});
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_EQ(answers[0].answer.Get_yaMsgID(), 151);
+    EXPECT_EQ(answers[1].answer.Get_yaMsgID(), 999);
+    EXPECT_EQ(answers[2].answer.Get_yaMsgID(), 151);
+    ASSERT_EQ(s->calls(1, 1).size(), 2u);
+    EXPECT_EQ(s->calls(1, 1)[1].code, 67);
 }

@@ -13,7 +13,7 @@ namespace {
 using namespace std::chrono_literals;
 
 class SchedulerTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { util::Clock::set_mode(util::Clock::Mode::Manual); }
     void TearDown() override { util::Clock::reset(); }
     void advance(util::Clock::Duration d) {

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -147,7 +147,8 @@ TEST_F(DirectorTest, ScreenshotShowsTheSceneWithYUpwards) {
     blue->set_rotation(90);  // now 20 wide and 40 high
     scene_->add_child(blue);
 
-    const std::string path = testing::TempDir() + "director_shot.png";
+    const std::string path =
+        testing::TempDir() + "director_shot_" + std::to_string(getpid()) + ".png";
     ASSERT_TRUE(d.save_screenshot(path));
     SDL_Surface* loaded = IMG_Load(path.c_str());
     ASSERT_NE(loaded, nullptr);
@@ -164,7 +165,7 @@ TEST_F(DirectorTest, ScreenshotShowsTheSceneWithYUpwards) {
     };
     // Rows count from the top in a picture: design y 20 is row 700.
     EXPECT_EQ(pixel(30, 700), Color4B(255, 0, 0));
-    EXPECT_EQ(pixel(30, 680), Color4B(0, 0, 0));  // above its top at y 30
+    EXPECT_EQ(pixel(30, 680), Color4B(0, 0, 0));          // above its top at y 30
     EXPECT_EQ(pixel(240, 120 - 15), Color4B(0, 0, 255));  // inside the turned box
     EXPECT_EQ(pixel(240 + 15, 120), Color4B(0, 0, 0));    // beyond its new width
     SDL_FreeSurface(img);

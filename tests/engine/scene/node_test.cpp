@@ -171,8 +171,8 @@ TEST_F(NodeTest, MoveByStartsFromWhereTheNodeIsWhenTheStepBegins) {
     Node* n = Node::create();
     scene_->add_child(n);
     n->set_position(10, 10);
-    n->run_action(Action::sequence({Action::move_to(1, Point(20, 10)),
-                                    Action::move_by(1, Point(0, 5))}));
+    n->run_action(
+        Action::sequence({Action::move_to(1, Point(20, 10)), Action::move_by(1, Point(0, 5))}));
     advance(3);
     EXPECT_EQ(n->get_position(), Point(20, 15));
 }
@@ -182,8 +182,8 @@ TEST_F(NodeTest, CallbackAtTheEndMayRemoveItsOwnNode) {
     Counted* n = Counted::create(&deaths);
     scene_->add_child(n);
     AutoreleasePool::drain();
-    n->run_action(Action::sequence(
-        {Action::delay(1), Action::call([n] { n->remove_from_parent(); })}));
+    n->run_action(
+        Action::sequence({Action::delay(1), Action::call([n] { n->remove_from_parent(); })}));
     advance(2);
     EXPECT_EQ(deaths, 1);
     EXPECT_TRUE(scene_->get_children().empty());

@@ -1,6 +1,6 @@
-#include "engine/scene/ResolutionPolicy.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/scene/ResolutionPolicy.h"
 
 namespace engine {
 namespace {
@@ -31,12 +31,12 @@ TEST_P(NoBorderFit, CoversTheFrameUniformlyAndCropsTheOverflowCentred) {
 INSTANTIATE_TEST_SUITE_P(
     Frames, NoBorderFit,
     ::testing::Values(
-        FitCase{{480, 720}, 1, {0, 0, 480, 720}},            // the design itself
-        FitCase{{960, 1440}, 2, {0, 0, 480, 720}},           // HiDPI, same shape
+        FitCase{{480, 720}, 1, {0, 0, 480, 720}},                 // the design itself
+        FitCase{{960, 1440}, 2, {0, 0, 480, 720}},                // HiDPI, same shape
         FitCase{{1024, 768}, 1024.0f / 480, {0, 180, 480, 360}},  // landscape: top and bottom cut
-        FitCase{{720, 720}, 1.5f, {0, 120, 480, 480}},       // square
+        FitCase{{720, 720}, 1.5f, {0, 120, 480, 480}},            // square
         FitCase{{480, 1000}, 1000.0f / 720, {67.2f, 0, 345.6f, 720}},  // taller: sides cut
-        FitCase{{0, 0}, 1, {0, 0, 480, 720}}));              // no frame yet
+        FitCase{{0, 0}, 1, {0, 0, 480, 720}}));                        // no frame yet
 
 }  // namespace
 }  // namespace engine

@@ -7,7 +7,7 @@ namespace engine {
 namespace {
 
 class TextTextureTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         if (!widget_test::have_system_font()) {
             GTEST_SKIP() << "fonts-noto-cjk is not installed";
@@ -78,6 +78,23 @@ TEST_F(TextTextureTest, BoldIsWiderThanRegular) {
     bold.set_style(s);
     bold.set_text("Board 12 南北");
     EXPECT_GT(bold.size().width, regular.size().width);
+}
+
+TEST_F(TextTextureTest, BoldWithoutABoldFaceIsEmboldened) {
+    FontFamily regular_only = FontCache::shared().family(widget_test::test_font());
+    regular_only.bold = FontFace();
+    FontCache::shared().set_resolver([regular_only](const std::string&) { return regular_only; });
+    TextTexture regular;
+    regular.set_style(style());
+    regular.set_text("Board 12");
+    TextTexture bold;
+    TextStyle s = style();
+    s.weight = FontWeight::Bold;
+    bold.set_style(s);
+    bold.set_text("Board 12");
+    EXPECT_GT(bold.size().width, regular.size().width);
+    EXPECT_NE(bold.texture(canvas_.renderer()), nullptr);
+    FontCache::shared().set_resolver(nullptr);
 }
 
 TEST_F(TextTextureTest, SizeFollowsThePixelScaleWithoutChangingDesignUnits) {

@@ -75,21 +75,21 @@ TEST_P(HitUnderAncestorTransform, InnerNodeIsHitExactlyWhereItIsDrawn) {
     EXPECT_EQ(log_, (Log{"inner:began", "inner:ended"})) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Transforms, HitUnderAncestorTransform,
-    ::testing::Values(
-        // Plain: inner covers world x 210..230, y 310..320.
-        TransformCase{"plain", {0, 0}, 0, 1, 1, {225, 315}, {235, 315}},
-        // Scale 2 about the lower-left: inner covers x 220..260, y 320..340.
-        TransformCase{"scaled", {0, 0}, 0, 2, 2, {255, 335}, {225, 315}},
-        // Anchor at the centre: the outer's lower-left lies at (150, 250).
-        TransformCase{"anchored", {0.5f, 0.5f}, 0, 1, 1, {175, 265}, {225, 315}},
-        // 90° clockwise about the lower-left: local (x, y) goes to
-        // (200 + y, 300 - x); inner covers x 210..220, y 270..290.
-        TransformCase{"rotated", {0, 0}, 90, 1, 1, {215, 280}, {225, 315}},
-        // Mirrored x scale of 1 and stretched y of 3: x 210..230, y 330..360.
-        TransformCase{"stretched", {0, 0}, 0, 1, 3, {220, 355}, {220, 325}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Transforms, HitUnderAncestorTransform,
+                         ::testing::Values(
+                             // Plain: inner covers world x 210..230, y 310..320.
+                             TransformCase{"plain", {0, 0}, 0, 1, 1, {225, 315}, {235, 315}},
+                             // Scale 2 about the lower-left: inner covers x 220..260, y 320..340.
+                             TransformCase{"scaled", {0, 0}, 0, 2, 2, {255, 335}, {225, 315}},
+                             // Anchor at the centre: the outer's lower-left lies at (150, 250).
+                             TransformCase{
+                                 "anchored", {0.5f, 0.5f}, 0, 1, 1, {175, 265}, {225, 315}},
+                             // 90° clockwise about the lower-left: local (x, y) goes to
+                             // (200 + y, 300 - x); inner covers x 210..220, y 270..290.
+                             TransformCase{"rotated", {0, 0}, 90, 1, 1, {215, 280}, {225, 315}},
+                             // Mirrored x scale of 1 and stretched y of 3: x 210..230, y 330..360.
+                             TransformCase{"stretched", {0, 0}, 0, 1, 3, {220, 355}, {220, 325}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TouchDispatchTest, TopmostSwallowingListenerHidesTheTouchFromThoseBelow) {
     Node* low = box(root_.get(), Rect(0, 0, 100, 100), 1);

@@ -55,6 +55,14 @@ TEST_F(ButtonTest, DraggingOutAndBackInStillEndsInside) {
     EXPECT_EQ(events_.back(), TouchEventType::Ended);
 }
 
+TEST_F(ButtonTest, DisabledWhilePressedIsCanceled) {
+    Button* b = make_button();
+    down(Point(240, 360));
+    b->set_enabled(false);
+    up(Point(240, 360));
+    EXPECT_EQ(events_, (Events{TouchEventType::Began, TouchEventType::Canceled}));
+}
+
 TEST_F(ButtonTest, TouchOutsideTheButtonIsNotOffered) {
     make_button();
     tap(Point(100, 360));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/EditBox.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/widget_test_support.h"
 
 namespace engine {
@@ -120,11 +121,41 @@ TEST_F(EditBoxTest, DisabledBoxTakesNoFocus) {
     EXPECT_FALSE(e->is_focused());
 }
 
+TEST_F(EditBoxTest, HiddenBoxTakesNoTyping) {
+    EditBox* e = make_box();
+    e->focus();
+    TextInput::type("1");
+    e->set_visible(false);
+    TextInput::type("2");
+    TextInput::key(EditKey::Backspace);
+    EXPECT_EQ(e->get_text(), "1");
+    EXPECT_FALSE(e->is_focused());
+}
+
 TEST_F(EditBoxTest, RemovedBoxLosesTheFocus) {
     EditBox* e = make_box();
     e->focus();
     e->remove_from_parent();
     EXPECT_EQ(TextInput::focused_node(), nullptr);
+}
+
+TEST_F(EditBoxTest, LongTextShowsItsEndInsideTheBox) {
+    if (!widget_test::have_system_font()) {
+        GTEST_SKIP() << "fonts-noto-cjk is not installed";
+    }
+    scene_->add_child(LayerColor::create(Color4B(255, 0, 255, 255)), -1);
+    EditBox* e = make_box();
+    e->focus();
+    TextInput::type("a very long line of typed text that cannot fit the box END");
+    draw();
+    // Nothing of the text spills out on either side of the box.
+    for (int y = 385; y < 416; ++y) {
+        SDL_Color left = read_pixel(Point(132, static_cast<float>(y)));
+        SDL_Color right = read_pixel(Point(348, static_cast<float>(y)));
+        EXPECT_TRUE(widget_test::same_color(left, SDL_Color{255, 0, 255, 255}));
+        EXPECT_TRUE(widget_test::same_color(right, SDL_Color{255, 0, 255, 255}));
+    }
+    shot("editbox-long");
 }
 
 TEST_F(EditBoxTest, MaskedTextIsDrawnAsStars) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/FontCache.h"
-#include "engine/scene/LayerColor.h"
 #include "engine/scene/Label.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/widget_test_support.h"
 
 namespace engine {
@@ -72,6 +72,18 @@ TEST_F(LabelTest, WithoutDimensionsTheLabelIsAsLargeAsItsText) {
     l->set_string("OK\nCancel");
     EXPECT_GT(l->get_content_size().height, one.height * 1.5f);
     EXPECT_EQ(l->get_lines().size(), 2u);
+}
+
+TEST_F(LabelTest, NewTextResizesALabelThatWasSizedByHand) {
+    Label* l = make("NS:0");
+    l->set_content_size(Size(300, 50));
+    l->set_string("  Title");
+    Size fitted = l->get_content_size();
+    EXPECT_LT(fitted.width, 300);
+    EXPECT_LT(fitted.height, 50);
+    l->set_content_size(Size(300, 50));
+    l->set_string("  Title");
+    EXPECT_EQ(l->get_content_size(), fitted);
 }
 
 TEST_F(LabelTest, AlignmentPlacesTheTextInsideTheWidth) {

@@ -92,6 +92,22 @@ TEST_F(ScrollViewTest, ButtonsScrolledOutOfTheViewCannotBeTapped) {
     EXPECT_TRUE(ends_.empty());
 }
 
+TEST_F(ScrollViewTest, AThrowGlidesOnAndStops) {
+    util::Clock::set_mode(util::Clock::Mode::Manual);
+    down(Point(200, 300));
+    for (int i = 1; i <= 6; ++i) {
+        util::Clock::advance(std::chrono::milliseconds(16));
+        move(Point(200, 300 + 20.0f * i));
+    }
+    up(Point(200, 420));
+    float released = view_->get_scroll_offset();
+    EXPECT_TRUE(view_->is_moving());
+    run_for(3);
+    EXPECT_GT(view_->get_scroll_offset(), released + 20);
+    EXPECT_LE(view_->get_scroll_offset(), 700);
+    EXPECT_FALSE(view_->is_moving());
+}
+
 TEST_F(ScrollViewTest, PullingPastTheTopBouncesBack) {
     down(Point(200, 350));
     move(Point(200, 330));

@@ -27,16 +27,13 @@ bool exists(const char* path) {
 }  // namespace
 
 HeadlessCanvas::HeadlessCanvas(int width, int height) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // A software renderer on a plain surface: no window and no video
+    // driver, so nothing of the platform's GL stack is loaded.
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface_ == nullptr) {
         return;
     }
-    window_ = SDL_CreateWindow("test", 0, 0, width, height, SDL_WINDOW_HIDDEN);
-    if (window_ == nullptr) {
-        return;
-    }
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    renderer_ = SDL_CreateSoftwareRenderer(surface_);
     engine::TextureCache::shared().set_resource_root(TT_TEST_RESOURCE_DIR);
 }
 
@@ -45,9 +42,7 @@ HeadlessCanvas::~HeadlessCanvas() {
         engine::GpuTexture::renderer_destroyed();
         SDL_DestroyRenderer(renderer_);
     }
-    if (window_ != nullptr) {
-        SDL_DestroyWindow(window_);
-    }
+    SDL_FreeSurface(surface_);
 }
 
 void HeadlessCanvas::clear(SDL_Color c) {
@@ -56,31 +51,8 @@ void HeadlessCanvas::clear(SDL_Color c) {
     SDL_RenderClear(renderer_);
 }
 
-SDL_Color HeadlessCanvas::pixel(int x, int y) const {
-    SDL_Rect r{x, y, 1, 1};
-    Uint32 v = 0;
-    SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ABGR8888, &v, 4);
-    SDL_Color c;
-    c.r = v & 0xFF;
-    c.g = (v >> 8) & 0xFF;
-    c.b = (v >> 16) & 0xFF;
-    c.a = (v >> 24) & 0xFF;
-    return c;
-}
-
 bool HeadlessCanvas::save_png(const std::string& path) const {
-    int w = 0;
-    int h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (s == nullptr) {
-        return false;
-    }
-    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels,
-                                   s->pitch) == 0 &&
-              IMG_SavePNG(s, path.c_str()) == 0;
-    SDL_FreeSurface(s);
-    return ok;
+    return IMG_SavePNG(surface_, path.c_str()) == 0;
 }
 
 std::string test_font() {

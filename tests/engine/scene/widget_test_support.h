@@ -6,8 +6,8 @@
 
 namespace widget_test {
 
-// A hidden window on SDL's offscreen driver with the software renderer, as
-// the headless terminal runs. Fonts resolve to the system's CJK face.
+// SDL's software renderer drawing into a memory surface, with the resource
+// root at the build's bin/ (fonts resolve as the app resolves them).
 class HeadlessCanvas {
 public:
     HeadlessCanvas(int width, int height);
@@ -18,12 +18,10 @@ public:
     SDL_Renderer* renderer() const { return renderer_; }
     bool ok() const { return renderer_ != nullptr; }
     void clear(SDL_Color c);
-    // RGBA of one window pixel (y downwards, as SDL reads).
-    SDL_Color pixel(int x, int y) const;
     bool save_png(const std::string& path) const;
 
 private:
-    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
 };
 

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+#include <json/json.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/scene/CommandLine.h"
+#include "engine/scene/CoreTestSupport.h"
+#include "engine/scene/SceneDump.h"
+#include "engine/scene/ScriptRunner.h"
+#include "engine/scene/TextInput.h"
+
+namespace engine {
+namespace {
+
+struct BadLine {
+    const char* script;
+    int line;
+    const char* says;
+};
+
+class ScriptWithABadLine : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(ScriptWithABadLine, IsRefusedWithTheLineNamed) {
+    const BadLine& c = GetParam();
+    ScriptRunner runner(Director::instance());
+    EXPECT_FALSE(runner.parse(c.script, "s.txt"));
+    EXPECT_NE(runner.error().find("s.txt:" + std::to_string(c.line) + ":"), std::string::npos)
+        << runner.error();
+    EXPECT_NE(runner.error().find(c.says), std::string::npos) << runner.error();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ScriptWithABadLine,
+    ::testing::Values(
+        BadLine{"tap 1 2\njump 3 4\n", 2, "unknown command 'jump'"},
+        BadLine{"# c\n\ntap 1\n", 3, "tap takes 2 arguments"},
+        BadLine{"tap 1 two\n", 1, "two numbers"}, BadLine{"tap nan 2\n", 1, "two numbers"},
+        BadLine{"key enter\n", 1, "unknown key 'enter'"}, BadLine{"wait -5\n", 1, "not below 0"},
+        BadLine{"advance 1e12\n", 1, "too large"}, BadLine{"shot\n", 1, "shot takes 1 argument"},
+        BadLine{"quit now\n", 1, "quit takes 0 arguments"}, BadLine{"type\n", 1, "type needs"},
+        BadLine{"Tap 1 2\n", 1, "unknown command 'Tap'"}));
+
+TEST(ScriptParse, CommentsBlankLinesAndTypedTextAreReadAsWritten) {
+    ScriptRunner runner(Director::instance());
+    ASSERT_TRUE(
+        runner.parse("# heading\n  \n  tap 10.5 -2   # trailing\ntype  a #b 密码\r\n"
+                     "key backspace\nwait 0\nadvance 2.5\ndump out.json\n"));
+    const auto& cmds = runner.commands();
+    ASSERT_EQ(cmds.size(), 6u);
+    EXPECT_EQ(cmds[0].kind, ScriptRunner::Command::Kind::Tap);
+    EXPECT_EQ(cmds[0].line, 3);
+    EXPECT_EQ(cmds[0].point, Point(10.5f, -2));
+    EXPECT_EQ(cmds[1].text, " a #b 密码");
+    EXPECT_EQ(cmds[4].number, 2.5);
+    EXPECT_EQ(cmds[5].text, "out.json");
+}
+
+// A toggle that says what it is: enough to see a tap change the dump.
+class Toggle : public Node {
+public:
+    static Toggle* create() {
+        Toggle* t = Node::create_initialised<Toggle>();
+        TouchListener l;
+        l.swallow = true;
+        l.on_began = [](const Touch&) { return true; };
+        l.on_ended = [t](const Touch&) {
+            t->on_ = !t->on_;
+            t->mark_dirty();
+        };
+        t->set_touch_listener(l);
+        return t;
+    }
+    void describe(NodeInfo& info) const override {
+        info.type = "Toggle";
+        info.text = on_ ? "on" : "off";
+        info.selected = on_;
+    }
+
+protected:
+    Toggle() = default;
+    friend class Node;
+
+private:
+    bool on_ = false;
+};
+
+class Typist : public Node, public TextInputClient {
+public:
+    static Typist* create() { return Node::create_initialised<Typist>(); }
+    void insert_text(const std::string& s) override { text += s; }
+    void on_key(EditKey k) override {
+        if (k == EditKey::Backspace && !text.empty()) text.pop_back();
+        if (k == EditKey::Return) text += "⏎";
+    }
+    void describe(NodeInfo& info) const override {
+        info.type = "Typist";
+        info.text = text;
+    }
+    std::string text;
+
+protected:
+    Typist() = default;
+    friend class Node;
+};
+
+class ScriptRunTest : public test::NodeFixture {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::open_headless_view(480, 720));
+        Scene* scene = Scene::create();
+        toggle_ = Toggle::create();
+        toggle_->set_content_size(Size(100, 50));
+        toggle_->set_position(100, 100);
+        scene->add_child(toggle_, 1, 7);
+        typist_ = Typist::create();
+        scene->add_child(typist_);
+        Director::instance().run_with_scene(scene);
+        TextInput::focus(typist_, typist_);
+    }
+    void TearDown() override {
+        TextInput::clear_focus();
+        test::NodeFixture::TearDown();
+    }
+    Json::Value read_json(const std::string& path) {
+        std::ifstream f(path);
+        std::stringstream s;
+        s << f.rdbuf();
+        Json::Value v;
+        Json::Reader().parse(s.str(), v);
+        return v;
+    }
+    Json::Value entry_with_tag(const Json::Value& dump, int tag) {
+        for (const Json::Value& e : dump)
+            if (e["tag"].asInt() == tag) return e;
+        return Json::Value();
+    }
+    Toggle* toggle_ = nullptr;
+    Typist* typist_ = nullptr;
+};
+
+TEST_F(ScriptRunTest, TapChangesWhatTheDumpShows) {
+    const std::string before =
+        testing::TempDir() + "dump_before_" + std::to_string(getpid()) + ".json";
+    const std::string after =
+        testing::TempDir() + "dump_after_" + std::to_string(getpid()) + ".json";
+    ScriptRunner runner(Director::instance());
+    ASSERT_TRUE(runner.parse("dump " + before + "\ntap 150 125\ndump " + after + "\n"));
+    EXPECT_EQ(runner.run(), 0);
+    const Json::Value b = entry_with_tag(read_json(before), 7);
+    const Json::Value a = entry_with_tag(read_json(after), 7);
+    EXPECT_EQ(b["text"].asString(), "off");
+    EXPECT_EQ(a["text"].asString(), "on");
+    EXPECT_TRUE(a["selected"].asBool());
+    EXPECT_EQ(a["type"].asString(), "Toggle");
+    EXPECT_EQ(a["x"].asDouble(), 100);
+    EXPECT_EQ(a["w"].asDouble(), 100);
+    EXPECT_EQ(a["z"].asInt(), 1);
+    EXPECT_EQ(a["color"].size(), 4u);
+    EXPECT_TRUE(Director::instance().quitting());
+    std::remove(before.c_str());
+    std::remove(after.c_str());
+}
+
+TEST_F(ScriptRunTest, TypeAndKeysReachTheFocusedNode) {
+    ScriptRunner runner(Director::instance());
+    ASSERT_TRUE(runner.parse("type 密码 12\nkey backspace\nkey return\n"));
+    EXPECT_EQ(runner.run(), 0);
+    EXPECT_EQ(typist_->text, "密码 1⏎");
+}
+
+TEST_F(ScriptRunTest, QuitStopsBeforeTheRest) {
+    ScriptRunner runner(Director::instance());
+    ASSERT_TRUE(runner.parse("quit\ntap 150 125\n"));
+    EXPECT_EQ(runner.run(), 0);
+    NodeInfo info;
+    toggle_->describe(info);
+    EXPECT_EQ(info.text, "off");
+}
+
+TEST_F(ScriptRunTest, AdvanceRunsTheTimersThatFallDue) {
+    util::Clock::set_mode(util::Clock::Mode::Manual);
+    int fired = 0;
+    toggle_->schedule([&fired](float) { ++fired; }, 10, "idle");
+    ScriptRunner runner(Director::instance());
+    ASSERT_TRUE(runner.parse("advance 25\n"));
+    EXPECT_EQ(runner.run(), 0);
+    EXPECT_EQ(fired, 2);
+}
+
+TEST_F(ScriptRunTest, DumpListsOnlyVisibleNodesInDrawingOrder) {
+    Node* hidden = Node::create();
+    hidden->set_visible(false);
+    Node* under_hidden = Node::create();
+    under_hidden->set_tag(99);
+    hidden->add_child(under_hidden);
+    Director::instance().get_running_scene()->add_child(hidden, 5, 98);
+    const Json::Value dump = SceneDump::dump(Director::instance().get_running_scene());
+    ASSERT_TRUE(dump.isArray());
+    EXPECT_EQ(dump[0]["type"].asString(), "Scene");
+    EXPECT_EQ(dump[dump.size() - 1]["tag"].asInt(), 7);  // z 1 comes last
+    EXPECT_TRUE(entry_with_tag(dump, 98).isNull());
+    EXPECT_TRUE(entry_with_tag(dump, 99).isNull());
+}
+
+TEST_F(ScriptRunTest, UnwritableShotFailsNamingTheLine) {
+    ScriptRunner runner(Director::instance());
+    ASSERT_TRUE(runner.parse("tap 1 1\nshot /nonexistent-dir/x.png\n", "s"));
+    EXPECT_NE(runner.run(), 0);
+    EXPECT_NE(runner.error().find("s:2:"), std::string::npos) << runner.error();
+}
+
+struct ArgsCase {
+    std::vector<std::string> args;
+    const char* error_has;  // "" when the arguments are fine
+};
+
+class CommandLineArgs : public ::testing::TestWithParam<ArgsCase> {};
+
+TEST_P(CommandLineArgs, AreAcceptedOrRefusedWithAReason) {
+    const CommandLine c = CommandLine::parse(GetParam().args);
+    if (std::string(GetParam().error_has).empty())
+        EXPECT_EQ(c.error, "");
+    else
+        EXPECT_NE(c.error.find(GetParam().error_has), std::string::npos) << c.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLineArgs,
+                         ::testing::Values(ArgsCase{{}, ""},
+                                           ArgsCase{{"--headless", "--size", "1024x768",
+                                                     "--data-dir", "/tmp/x", "--script", "s"},
+                                                    ""},
+                                           ArgsCase{{"--size", "10x10"}, "--size wants"},
+                                           ArgsCase{{"--size", "800"}, "--size wants"},
+                                           ArgsCase{{"--size", "-800x600"}, "--size wants"},
+                                           ArgsCase{{"--script"}, "--script needs a value"},
+                                           ArgsCase{{"--frobnicate"}, "unknown argument"}));
+
+TEST(CommandLineValues, AreTakenAsGiven) {
+    const CommandLine c = CommandLine::parse(std::vector<std::string>{
+        "--headless", "--size", "1024x768", "--data-dir", "d", "--script", "s"});
+    EXPECT_TRUE(c.headless);
+    EXPECT_EQ(c.width, 1024);
+    EXPECT_EQ(c.height, 768);
+    EXPECT_EQ(c.data_dir, "d");
+    EXPECT_EQ(c.script, "s");
+}
+
+}  // namespace
+}  // namespace engine
