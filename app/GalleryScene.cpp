@@ -189,7 +189,7 @@ void GalleryScene::add_controls(engine::Node* page) {
         e->set_font_name(kFont);
         e->set_font_size(18);
         e->set_font_color(Color4B(0, 0, 0));
-        e->set_text("192.168.1.20");
+        e->set_text("127.0.0.1");
         page->add_child(e, 3);
     }
 }

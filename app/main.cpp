@@ -4,6 +4,7 @@
 
 #include "app/AppDelegate.h"
 #include "engine/base/FileUtils.h"
+#include "engine/base/FontLocator.h"
 #include "engine/scene/CommandLine.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/ScriptRunner.h"
@@ -30,7 +31,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!args.data_dir.empty()) engine::FileUtils::set_writable_directory(args.data_dir);
-    engine::TextureCache::shared().set_resource_root(executable_directory(argv[0]));
+    const std::string resources = executable_directory(argv[0]);
+    engine::TextureCache::shared().set_resource_root(resources);
+
+    // Without the font every screen would be blank; better to say so at once.
+    const engine::FontLookup font = engine::FontLocator::locate(resources, engine::FontStyle::Regular);
+    if (!font.found) {
+        std::fprintf(stderr, "table-terminal: %s\n", font.error.c_str());
+        return 1;
+    }
 
     engine::ViewOptions view;
     view.width = args.width;

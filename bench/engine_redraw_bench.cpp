@@ -77,6 +77,8 @@ void BM_DenseSceneFullRedraw(benchmark::State& state) {
     engine::Director& d = headless_director();
     d.run_with_scene(dense_scene());
     d.draw_frame();  // rasterise every text once, as a real screen would
+    // ENGINE_REDRAW_SHOT=file.png keeps a picture of the measured scene.
+    if (const char* shot = std::getenv("ENGINE_REDRAW_SHOT")) d.save_screenshot(shot);
     SDL_Renderer* r = d.get_view()->renderer();
     for (auto _ : state) {
         d.request_redraw();

@@ -47,7 +47,7 @@ public:
     // The whole value on one line followed by a line end.
     static std::string to_string(const Json::Value* value);
     // Parses `text` into `value`; on any failure `value` is null. Returns
-    // whether the text parsed, which the design's callers ignore.
+    // whether the text parsed; the message and record readers ignore it.
     static bool fromString(Json::Value* value, const std::string& text);
 
     // The member, or null when `object` is not an object or has no such member.

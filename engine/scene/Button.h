@@ -22,6 +22,8 @@ enum class TouchEventType { Began, Moved, Ended, Canceled };
 // darker; a disabled one without a disabled picture is drawn grey.
 class Button : public Widget {
 public:
+    // The argument-taking init below would otherwise hide Node's.
+    using Node::init;
     using TouchCallback = std::function<void(Button* sender, TouchEventType event)>;
 
     // Empty names mean "no picture for that state". Null when the normal

@@ -18,6 +18,8 @@ enum class CheckBoxEvent { Selected, Unselected };
 // content size, which starts as the off picture's size.
 class CheckBox : public Widget {
 public:
+    // The argument-taking init below would otherwise hide Node's.
+    using Node::init;
     using Callback = std::function<void(CheckBox* sender, CheckBoxEvent event)>;
 
     // Null when a picture cannot be loaded.

@@ -10,6 +10,8 @@ namespace engine {
 // node's opacity fades them; their colours are their own.
 class DrawNode : public Node {
 public:
+    // The argument-taking init below would otherwise hide Node's.
+    using Node::init;
     static DrawNode* create(float line_width = 1);
     bool init(float line_width);
 

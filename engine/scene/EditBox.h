@@ -23,6 +23,8 @@ enum class InputFlag { Normal, Password };
 // reports are the stars.
 class EditBox : public Widget, public TextInputClient {
 public:
+    // The argument-taking init below would otherwise hide Node's.
+    using Node::init;
     using Callback = std::function<void(EditBox* sender)>;
 
     // Null when the background picture is named but cannot be loaded.

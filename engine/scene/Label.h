@@ -16,6 +16,8 @@ namespace engine {
 // again, as the dialogs expect when they size a label and then fill it.
 class Label : public Node {
 public:
+    // The argument-taking init below would otherwise hide Node's.
+    using Node::init;
     static Label* create(const std::string& text, const std::string& font_file, float font_size,
                          Size dimensions = Size(), HAlign h_align = HAlign::Left,
                          VAlign v_align = VAlign::Top);

@@ -8,6 +8,8 @@ namespace engine {
 // size.
 class LayerColor : public Node {
 public:
+    // The argument-taking init below would otherwise hide Node's.
+    using Node::init;
     // As large as the design area.
     static LayerColor* create(Color4B color);
     static LayerColor* create(Color4B color, Size size);

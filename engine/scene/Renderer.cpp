@@ -106,11 +106,14 @@ void Renderer::draw_texture(SDL_Texture* texture, const AffineTransform& world, 
     const float u0 = source.min_x() / tw, u1 = source.max_x() / tw;
     const float v0 = source.min_y() / th, v1 = source.max_y() / th;
     // Texture rows run downwards, local y upwards: the top of the picture
-    // (v0) goes to the top of the rectangle (max_y).
-    const Vertex v[4] = {{Point(local.min_x(), local.min_y()), tint, Point(u0, v1)},
-                         {Point(local.max_x(), local.min_y()), tint, Point(u1, v1)},
+    // (v0) goes to the top of the rectangle (max_y). The quad starts at the
+    // top-left corner: SDL's software renderer turns an axis-aligned quad
+    // into a blit, and from any other starting corner that blit drops or
+    // doubles texel columns (text shows "a nd" for "and").
+    const Vertex v[4] = {{Point(local.min_x(), local.max_y()), tint, Point(u0, v0)},
                          {Point(local.max_x(), local.max_y()), tint, Point(u1, v0)},
-                         {Point(local.min_x(), local.max_y()), tint, Point(u0, v0)}};
+                         {Point(local.max_x(), local.min_y()), tint, Point(u1, v1)},
+                         {Point(local.min_x(), local.min_y()), tint, Point(u0, v1)}};
     static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
     draw_triangles(texture, world, v, 4, kQuad, 6);
 }

@@ -13,6 +13,8 @@ namespace engine {
 // by its opacity. Anchored at its centre.
 class Sprite : public Node {
 public:
+    // The argument-taking init below would otherwise hide Node's.
+    using Node::init;
     // Null when the picture cannot be loaded.
     static Sprite* create(const std::string& picture_name);
     bool init(const std::string& picture_name);

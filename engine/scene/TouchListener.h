@@ -22,10 +22,11 @@ struct TouchListener {
     std::function<void(const Touch&)> on_ended;
     std::function<void(const Touch&)> on_cancelled;
 
-    // For containers (scroll views): sees every phase of touches claimed by
-    // a descendant before the descendant does. Returning true takes the
-    // touch over: the descendant gets on_cancelled and this listener's
-    // on_moved / on_ended follow from then on.
+    // For containers (scroll views): sees the touches that a single
+    // descendant claimed, right after that descendant's on_began and before
+    // each of its moves and its end. Returning true takes the touch over:
+    // the descendant gets on_cancelled and this listener's on_moved /
+    // on_ended follow from then on.
     std::function<bool(TouchPhase, const Touch&)> on_descendant_touch;
 
     // Mouse wheel over the node (dy > 0: wheel turned away from the user,

@@ -109,9 +109,9 @@ TEST_F(EditBoxTest, SetTextIsNotAPlayersChange) {
     EditBox* e = make_box();
     int changes = 0;
     e->set_on_text_changed([&](EditBox*) { ++changes; });
-    e->set_text("192.168.0.2");
+    e->set_text("127.0.0.2");
     EXPECT_EQ(changes, 0);
-    EXPECT_EQ(dumped(e), "192.168.0.2");
+    EXPECT_EQ(dumped(e), "127.0.0.2");
 }
 
 TEST_F(EditBoxTest, DisabledBoxTakesNoFocus) {

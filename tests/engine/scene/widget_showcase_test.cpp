@@ -127,7 +127,7 @@ TEST_F(WidgetShowcase, EveryWidgetOnTheAppsPictures) {
     name->set_position(330, 300);
     scene_->add_child(name, 5);
     name->focus();
-    TextInput::type("192.168.1.8 林");
+    TextInput::type("127.0.0.8 林");
 
     ScrollView* list = ScrollView::create();
     list->set_content_size(Size(220, 240));
