@@ -13,6 +13,9 @@
 // declarer 0 (North). That is why -1 and 7 are always written explicitly.
 class BoardOne_InputData final {
   public:
+    // iResult_Contract of a board whose result is not entered.
+    static constexpr int kNoResult = 7;
+
     BoardOne_InputData() = default;
 
     void Data_x_Json_BoardOne_recorder(Json::Value* value, bool save);

@@ -8,6 +8,12 @@
 // These numbers are on the wire and must not be renumbered.
 class CBid_static {
   public:
+    static constexpr char kPass = 67;
+    static constexpr char kDouble = 68;
+    static constexpr char kRedouble = 69;
+    static constexpr char kCancelled = 70;
+    static constexpr char kTdCancelled = 71;
+
     static bool IsBid_LevelSuit(char bid);
     // Meaningful for 32..66 only; pass, double and redouble give 8.
     static int GetLevel_fromBid(char bid);

@@ -6,6 +6,8 @@
 // 52 cards are '0' (club two) to 'c' (spade ace); 47 ('/') is no card.
 class CCard_brg {
   public:
+    static constexpr char kNoCard = 47;
+
     // Suit numbers 0 clubs, 1 diamonds, 2 hearts, 3 spades; 4 is no trump,
     // which only a bid can name.
     class SuitID {

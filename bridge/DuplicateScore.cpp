@@ -7,9 +7,6 @@ namespace bridge {
 
 namespace {
 
-constexpr char kPassCode = 67;
-constexpr char kDoubleCode = 68;
-constexpr char kRedoubleCode = 69;
 constexpr int kNoTrump = 4;
 
 int multiplier(Doubling doubling) {
@@ -83,16 +80,17 @@ std::optional<int> DuplicateScore::declarer_score(int level, int strain, Doublin
 }
 
 Doubling DuplicateScore::doubling_of(char doubleCode) {
-    if (doubleCode == kRedoubleCode) return Doubling::Redoubled;
-    if (doubleCode == kDoubleCode) return Doubling::Doubled;
+    if (doubleCode == CBid_static::kRedouble) return Doubling::Redoubled;
+    if (doubleCode == CBid_static::kDouble) return Doubling::Doubled;
     return Doubling::None;
 }
 
 std::optional<int> DuplicateScore::north_south_score(char bid, char doubleCode, int declarer,
                                                      int vulnerabilityCode, int result) {
-    if (bid == kPassCode) return 0;
+    if (bid == CBid_static::kPass) return 0;
     if (!CBid_static::IsBid_LevelSuit(bid) || declarer < 0 || declarer > 3) return std::nullopt;
-    if (doubleCode != 0 && doubleCode != kDoubleCode && doubleCode != kRedoubleCode) {
+    if (doubleCode != 0 && doubleCode != CBid_static::kDouble &&
+        doubleCode != CBid_static::kRedouble) {
         return std::nullopt;
     }
     const Vulnerability vulnerability = Vul_bridge::IsHaveVul(declarer, vulnerabilityCode)

@@ -11,10 +11,10 @@ namespace {
 
 std::string contract_text(const StoredResult& r) {
     if (r.status == ResultStatus::Cancelled) return "cancelled";
-    if (r.contract == 67) return "passed out";
+    if (r.contract == CBid_static::kPass) return "passed out";
     std::string text = CBid_static::GetShowText_bid(r.contract, 1);
-    if (r.doubled == 68) text += "X";
-    if (r.doubled == 69) text += "XX";
+    if (r.doubled == CBid_static::kDouble) text += "X";
+    if (r.doubled == CBid_static::kRedouble) text += "XX";
     return text;
 }
 
@@ -23,14 +23,15 @@ std::string contract_text(const StoredResult& r) {
 std::string CsvExport::to_csv(Storage& storage) {
     std::string out = "round,table,board,contract,declarer,lead,result,ns_score\n";
     for (const auto& r : storage.all_results()) {
-        const bool played = r.status == ResultStatus::Played && r.contract != 67;
-        out +=
-            std::to_string(r.round) + "," + std::to_string(r.table) + "," +
-            std::to_string(r.board) + "," + contract_text(r) + "," +
-            (played ? CSeat_const::GetSeatName(r.declarer, false) : std::string()) + "," +
-            (played && r.lead != 47 ? CCard_brg::card_2_ShowText(r.lead, false) : std::string()) +
-            "," + (played ? CSeat_const::GetText_Result_Contract(r.result, false) : std::string()) +
-            "," + std::to_string(r.ns_score) + "\n";
+        const bool played = r.status == ResultStatus::Played && r.contract != CBid_static::kPass;
+        out += std::to_string(r.round) + "," + std::to_string(r.table) + "," +
+               std::to_string(r.board) + "," + contract_text(r) + "," +
+               (played ? CSeat_const::GetSeatName(r.declarer, false) : std::string()) + "," +
+               (played && r.lead != CCard_brg::kNoCard ? CCard_brg::card_2_ShowText(r.lead, false)
+                                                       : std::string()) +
+               "," +
+               (played ? CSeat_const::GetText_Result_Contract(r.result, false) : std::string()) +
+               "," + std::to_string(r.ns_score) + "\n";
     }
     return out;
 }

@@ -22,9 +22,10 @@ struct TableInfo {
 struct BoardInfo {
     int number = 0;
     int vulnerability = 0;  // code 0..3, by the 16-board cycle
-    // Tricks mode only: the declarer the server proposes and the two point
-    // texts shown on the tricks panel.
-    int tricks_declarer = 0;
+    // Tricks mode only: the declarer the server proposes (-1 none: a 0
+    // would tick North on the tricks panel) and the two point texts shown
+    // on the tricks panel.
+    int tricks_declarer = -1;
     std::string ns_points;
     std::string ew_points;
 };

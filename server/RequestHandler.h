@@ -84,6 +84,8 @@ private:
     // The board of the table's current round, or a refusal (then nullptr).
     // `open_only` also refuses a board whose result is in.
     const BoardInfo* board_in_play(Context& c, int board, bool open_only, const Round** round);
+    // The open tray board named by key 25, or a refusal (then nullptr).
+    const BoardInfo* tray_board_in_play(Context& c, const Round** round);
 
     BidList_data_zr bidding_of(int table, int board);
     std::string bidding_text(int table, int board);

@@ -15,6 +15,17 @@ int dealer_of(int board) {
     return board >= 1 ? (board - 1) % 4 : -1;
 }
 
+// A tray shows a partner's alert beside the seat and leaves its own copy of
+// the bidding as it was, so after an alert it sends the bidding without the
+// partner marks that a freshly opened board carries. Either text is in step.
+std::string without_partner_alerts(std::string text) {
+    for (std::size_t i = 1; i < text.size(); i += 2) {
+        if (text[i] == '*') text[i] = ' ';
+        if (text[i] == '+') text[i] = '!';
+    }
+    return text;
+}
+
 }  // namespace
 
 void RequestHandler::fill_board_record(Context& c, CommMsg_kk& answer, const Round& round,
@@ -58,18 +69,27 @@ void RequestHandler::on_board(Context& c) {
     c.out->outcome = "ok";
 }
 
-void RequestHandler::on_call(Context& c) {
+const BoardInfo* RequestHandler::tray_board_in_play(Context& c, const Round** round_out) {
     const Round* round = nullptr;
     const BoardInfo* board =
         board_in_play(c, JsonFunc_std::GetValue_int(c.request, 25, 0, 0), true, &round);
-    if (board == nullptr) return;
+    if (board == nullptr) return nullptr;
     if (round->mode != BoardMode::Tray) {
         refuse(c, "这副牌不用叫牌盒.||This board is not bid on the tray.||<其它>",
                "not a tray board");
-        return;
+        return nullptr;
     }
+    *round_out = round;
+    return board;
+}
+
+void RequestHandler::on_call(Context& c) {
+    const Round* round = nullptr;
+    const BoardInfo* board = tray_board_in_play(c, &round);
+    if (board == nullptr) return;
     BidList_data_zr bidding = bidding_of(c.table, board->number);
-    if (bidding.BidList_2_str(std::string(), true) != JsonFunc_std::GetValue_str(c.request, 83)) {
+    if (without_partner_alerts(bidding.BidList_2_str(std::string(), true)) !=
+        without_partner_alerts(JsonFunc_std::GetValue_str(c.request, 83))) {
         refuse(c, "叫牌记录不一致, 请刷新.||The bidding has changed, please refresh.||<其它>",
                "bidding out of step");
         return;
@@ -98,14 +118,8 @@ void RequestHandler::on_call(Context& c) {
 
 void RequestHandler::on_undo(Context& c) {
     const Round* round = nullptr;
-    const BoardInfo* board =
-        board_in_play(c, JsonFunc_std::GetValue_int(c.request, 25, 0, 0), true, &round);
+    const BoardInfo* board = tray_board_in_play(c, &round);
     if (board == nullptr) return;
-    if (round->mode != BoardMode::Tray) {
-        refuse(c, "这副牌不用叫牌盒.||This board is not bid on the tray.||<其它>",
-               "not a tray board");
-        return;
-    }
     const auto calls = storage_.calls(c.table, board->number);
     const std::string password = JsonFunc_std::GetValue_str(c.request, 23);
     const bool fast = JsonFunc_std::GetValue_bool_byINT(c.request, 82);
@@ -142,14 +156,8 @@ void RequestHandler::on_undo(Context& c) {
 
 void RequestHandler::on_partner_alert(Context& c) {
     const Round* round = nullptr;
-    const BoardInfo* board =
-        board_in_play(c, JsonFunc_std::GetValue_int(c.request, 25, 0, 0), true, &round);
+    const BoardInfo* board = tray_board_in_play(c, &round);
     if (board == nullptr) return;
-    if (round->mode != BoardMode::Tray) {
-        refuse(c, "这副牌不用叫牌盒.||This board is not bid on the tray.||<其它>",
-               "not a tray board");
-        return;
-    }
     const int seat = JsonFunc_std::GetValue_int(c.request, 14, 0, 0);
     const auto calls = storage_.calls(c.table, board->number);
     int last = -1;

@@ -1,6 +1,7 @@
 // Results: a board's input (141) and the TD's clearing or cancelling (193).
 #include "bridge/BoardOne_InputData.h"
 #include "bridge/CBid_static.h"
+#include "bridge/CCard_brg.h"
 #include "bridge/DuplicateScore.h"
 #include "net/JsonFunc_std.h"
 #include "server/RangeText.h"
@@ -12,13 +13,6 @@
 namespace server {
 
 namespace {
-
-constexpr char kPassedOut = 67;
-constexpr char kDouble = 68;
-constexpr char kRedouble = 69;
-constexpr char kTdCancel = 71;
-constexpr char kNoCard = 47;
-constexpr int kNoResult = 7;
 
 bool is_card(char c) {
     return static_cast<unsigned char>(c - 48) < 52;
@@ -42,7 +36,7 @@ void RequestHandler::on_result(Context& c) {
     r.table = c.table;
     r.board = board->number;
     r.round = round->number;
-    r.lead = input.charOpenLeader == 0 ? kNoCard : input.charOpenLeader;
+    r.lead = input.charOpenLeader == 0 ? CCard_brg::kNoCard : input.charOpenLeader;
     r.result = input.iResult_Contract;
     r.at = util::Clock::wall_seconds();
     if (round->mode == BoardMode::Tray) {
@@ -61,21 +55,23 @@ void RequestHandler::on_result(Context& c) {
         r.declarer = input.iDeclarerNum;
     }
 
-    const bool passed_out = r.contract == kPassedOut;
+    const bool passed_out = r.contract == CBid_static::kPass;
     const bool valid_contract =
         passed_out ||
         (CBid_static::IsBid_LevelSuit(r.contract) &&
          (round->mode != BoardMode::Tricks || CBid_static::GetLevel_fromBid(r.contract) == 1));
-    const bool valid_double = r.doubled == 0 || (!passed_out && round->mode != BoardMode::Tricks &&
-                                                 (r.doubled == kDouble || r.doubled == kRedouble));
+    const bool valid_double =
+        r.doubled == 0 ||
+        (!passed_out && round->mode != BoardMode::Tricks &&
+         (r.doubled == CBid_static::kDouble || r.doubled == CBid_static::kRedouble));
     if (!valid_contract || !valid_double) {
         refuse(c, "定约不对.||Invalid contract.||<其它>", "invalid contract");
         return;
     }
     if (passed_out) {
         r.declarer = -1;
-        r.lead = kNoCard;
-        if (r.result != kNoResult) {
+        r.lead = CCard_brg::kNoCard;
+        if (r.result != BoardOne_InputData::kNoResult) {
             refuse(c, "全不叫的牌没有结果.||A passed-out board has no result.||<其它>",
                    "result on a passed-out board");
             return;
@@ -85,7 +81,7 @@ void RequestHandler::on_result(Context& c) {
             refuse(c, "庄家不对.||Invalid declarer.||<其它>", "invalid declarer");
             return;
         }
-        if (r.lead != kNoCard && !is_card(r.lead)) {
+        if (r.lead != CCard_brg::kNoCard && !is_card(r.lead)) {
             refuse(c, "首攻不对.||Invalid opening lead.||<其它>", "invalid lead");
             return;
         }
@@ -158,7 +154,7 @@ void RequestHandler::on_clear(Context& c) {
             StoredResult r;
             r.board = b;
             r.round = event_.round_of_board(b)->number;
-            r.contract = kTdCancel;
+            r.contract = CBid_static::kTdCancelled;
             r.at = util::Clock::wall_seconds();
             cancelled.push_back(r);
         }

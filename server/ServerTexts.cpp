@@ -7,22 +7,15 @@
 
 namespace server {
 
-namespace {
-constexpr char kPassedOut = 67;
-constexpr char kDouble = 68;
-constexpr char kRedouble = 69;
-constexpr char kTdCancel = 71;
-}  // namespace
-
 std::string ServerTexts::pick(const std::string& bilingual, int language) {
     return KK_CnEn::pickupText_byLag(bilingual, language);
 }
 
 std::string ServerTexts::contract_line(const StoredResult& r, BoardMode mode, int language) {
-    if (r.status == ResultStatus::Cancelled || r.contract == kTdCancel) {
-        return CBid_static::GetShowText_bid(kTdCancel, language);
+    if (r.status == ResultStatus::Cancelled || r.contract == CBid_static::kTdCancelled) {
+        return CBid_static::GetShowText_bid(CBid_static::kTdCancelled, language);
     }
-    if (r.contract == kPassedOut) return pick("全不叫||all pass||<其它>", language);
+    if (r.contract == CBid_static::kPass) return pick("全不叫||all pass||<其它>", language);
     if (!CBid_static::IsBid_LevelSuit(r.contract)) return std::string();
     const int strain = CBid_static::GetSuitID_fromBid(r.contract);
     const std::string seat = CSeat_const::GetSeatName(r.declarer, false);
@@ -34,8 +27,8 @@ std::string ServerTexts::contract_line(const StoredResult& r, BoardMode mode, in
     }
     std::string line =
         seat + " " + std::to_string(CBid_static::GetLevel_fromBid(r.contract)) + suit;
-    if (r.doubled == kDouble) line += "X";
-    if (r.doubled == kRedouble) line += "XX";
+    if (r.doubled == CBid_static::kDouble) line += "X";
+    if (r.doubled == CBid_static::kRedouble) line += "XX";
     line += " " + CSeat_const::GetText_Result_Contract(r.result, false);
     return line;
 }

@@ -23,18 +23,23 @@ std::string StringArray_bb::getAT(int index) const {
     return m_vecString[static_cast<std::size_t>(index)];
 }
 
-void StringArray_bb::string_2_ThisArray(const std::string& text, const std::string& separator, bool skipEmpty) {
+void StringArray_bb::string_2_ThisArray(const std::string& text, const std::string& separator,
+                                        bool skipEmpty) {
     m_vecString.clear();
     if (separator.empty()) {
         // Cutting at nothing would never end; the whole text is one field.
         if (!text.empty()) m_vecString.push_back(text);
         return;
     }
-    std::string rest = text;
-    while (!rest.empty()) {
-        std::string field = StringFunc_bb::pop_str0(rest, separator);
-        if (skipEmpty && field.empty()) continue;
-        m_vecString.push_back(field);
+    // The same fields as repeated pop_str0 calls, but walked with an offset:
+    // cutting each field off the front would copy the rest of the text every
+    // time, and a server text of many short fields would take quadratic time.
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t p = text.find(separator, pos);
+        std::size_t end = p == std::string::npos ? text.size() : p;
+        if (!(skipEmpty && end == pos)) m_vecString.push_back(text.substr(pos, end - pos));
+        pos = p == std::string::npos ? text.size() : p + separator.size();
     }
 }
 

@@ -28,4 +28,12 @@ struct Color4B {
     constexpr bool operator==(const Color4B&) const = default;
 };
 
+// `c` as drawn under a node's tint and displayed opacity.
+constexpr Color4B tinted(Color4B c, Color3B tint, std::uint8_t opacity) {
+    return Color4B(static_cast<std::uint8_t>(c.r * tint.r / 255),
+                   static_cast<std::uint8_t>(c.g * tint.g / 255),
+                   static_cast<std::uint8_t>(c.b * tint.b / 255),
+                   static_cast<std::uint8_t>(c.a * opacity / 255));
+}
+
 }  // namespace engine

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 #include "engine/base/UiThreadQueue.h"
 #include "engine/base/ViewArea.h"
@@ -22,6 +24,8 @@ namespace engine {
 namespace {
 // The clear colour outside everything the scene draws.
 constexpr Color4B kBackground(0, 0, 0, 255);
+// How long a headless loop sleeps at most before it looks for a quit signal.
+constexpr long long kSignalCheckMs = 250;
 }  // namespace
 
 Director& Director::instance() {
@@ -66,7 +70,14 @@ bool Director::init_sdl() {
         driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
     const Uint32 wake_type = wake_event_;
     SDL_semaphore* sem = wake_sem_;
-    UiThreadQueue::instance().set_wake([wake_type, sem] {
+    // A poster may hold a copy of the wake after shutdown has replaced it;
+    // the gate makes such a late wake a no-op instead of a post to a
+    // destroyed semaphore or a stopped SDL.
+    auto gate = std::make_shared<WakeGate>();
+    wake_gate_ = gate;
+    UiThreadQueue::instance().set_wake([wake_type, sem, gate] {
+        std::lock_guard<std::mutex> lock(gate->mutex);
+        if (!gate->open) return;
         SDL_Event e{};
         e.type = wake_type;
         SDL_PushEvent(&e);
@@ -86,6 +97,12 @@ void Director::shutdown() {
     TextInput::clear_focus();
     AutoreleasePool::drain();
     UiThreadQueue::instance().set_wake(nullptr);
+    if (wake_gate_) {
+        // Waits for a wake that is running right now on another thread.
+        std::lock_guard<std::mutex> lock(wake_gate_->mutex);
+        wake_gate_->open = false;
+    }
+    wake_gate_.reset();
     renderer_.reset();
     if (view_) GpuTexture::renderer_destroyed();
     view_.reset();
@@ -157,10 +174,11 @@ void Director::wait_for_work(int max_wait_ms) {
         return;
     }
     if (polling_wait_) {
-        if (timeout < 0)
-            SDL_SemWait(wake_sem_);
-        else
-            SDL_SemWaitTimeout(wake_sem_, static_cast<Uint32>(timeout));
+        // SDL turns SIGINT and SIGTERM into a quit event only while events
+        // are pumped, and nothing raises the semaphore for it: an unbounded
+        // sleep here would make the headless program ignore both.
+        const long long ms = timeout < 0 ? kSignalCheckMs : std::min(timeout, kSignalCheckMs);
+        SDL_SemWaitTimeout(wake_sem_, static_cast<Uint32>(ms));
         SDL_PumpEvents();
         return;
     }

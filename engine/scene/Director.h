@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "engine/base/Geometry.h"
@@ -125,6 +126,11 @@ private:
     util::Clock::TimePoint last_frame_{};
     std::uint32_t wake_event_ = 0;
     struct SDL_semaphore* wake_sem_ = nullptr;
+    struct WakeGate {
+        std::mutex mutex;
+        bool open = true;
+    };
+    std::shared_ptr<WakeGate> wake_gate_;
     bool polling_wait_ = false;
 };
 

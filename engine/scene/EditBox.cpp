@@ -248,6 +248,7 @@ void EditBox::describe(NodeInfo& info) const {
     Widget::describe(info);
     info.type = "EditBox";
     info.text = get_shown_text();
+    info.color = tinted(font_color_, get_color(), get_displayed_opacity());
 }
 
 }  // namespace engine

@@ -129,11 +129,7 @@ void Label::draw(Renderer& renderer, const AffineTransform& world) {
     int th = 0;
     SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
     Size s = texture_.size();
-    Color3B tint = get_color();
-    Color4B c(static_cast<std::uint8_t>(text_color_.r * tint.r / 255),
-              static_cast<std::uint8_t>(text_color_.g * tint.g / 255),
-              static_cast<std::uint8_t>(text_color_.b * tint.b / 255),
-              static_cast<std::uint8_t>(text_color_.a * get_displayed_opacity() / 255));
+    const Color4B c = tinted(text_color_, get_color(), get_displayed_opacity());
     // Drawn at the top of the content rectangle, where the first line of a
     // label sized by someone else would sit.
     Size box = get_content_size();
@@ -144,6 +140,7 @@ void Label::draw(Renderer& renderer, const AffineTransform& world) {
 void Label::describe(NodeInfo& info) const {
     info.type = "Label";
     info.text = texture_.text();
+    info.color = tinted(text_color_, get_color(), get_displayed_opacity());
 }
 
 }  // namespace engine

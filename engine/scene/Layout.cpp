@@ -45,6 +45,11 @@ void Layout::draw(Renderer& renderer, const AffineTransform& world) {
 void Layout::describe(NodeInfo& info) const {
     Widget::describe(info);
     info.type = "Layout";
+    if (background_type_ == BackgroundColorType::Solid) {
+        info.color =
+            Color4B(background_color_,
+                    static_cast<std::uint8_t>(background_opacity_ * get_displayed_opacity() / 255));
+    }
 }
 
 }  // namespace engine

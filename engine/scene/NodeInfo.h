@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "engine/scene/Color.h"
 
 namespace engine {
 
@@ -11,6 +14,10 @@ struct NodeInfo {
     std::string text;
     bool enabled = true;
     bool selected = false;
+    // The colour the node draws its content in when that is not its own
+    // tint (a label's text, a layout's background); the dump shows it
+    // instead of the tint, which stays white on most widgets.
+    std::optional<Color4B> color;
 };
 
 }  // namespace engine

@@ -31,12 +31,13 @@ void append(const Node* node, Point origin, Json::Value& out) {
     e["rotation"] = rounded(node->node_to_world_transform().rotation_cw_degrees());
     e["enabled"] = info.enabled;
     e["selected"] = info.selected;
-    const Color3B c = node->get_color();
+    const Color4B c =
+        info.color.value_or(Color4B(node->get_color(), node->get_displayed_opacity()));
     Json::Value color(Json::arrayValue);
     color.append(c.r);
     color.append(c.g);
     color.append(c.b);
-    color.append(node->get_displayed_opacity());
+    color.append(c.a);
     e["color"] = color;
     e["z"] = node->get_local_z_order();
     out.append(e);

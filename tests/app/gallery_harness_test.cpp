@@ -170,6 +170,20 @@ TEST_F(GalleryHarness, TerminalStopsAtABadLineWithItsNumberAndAFailureStatus) {
     EXPECT_FALSE(fs::exists(dump));
 }
 
+TEST_F(GalleryHarness, HeadlessTerminalWithoutAScriptStopsCleanlyOnSigterm) {
+    if (!fs::exists(bin_directory() / "table-terminal")) GTEST_SKIP() << "table-terminal not built";
+    // TERM after a second; a terminal that ignores it is killed 20 s later
+    // and reports 137 instead of its own status.
+    const std::string cmd =
+        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout "
+        "--preserve-status -k 20 -s TERM 1 '" +
+        (bin_directory() / "table-terminal").string() + "' --headless --data-dir '" +
+        (dir_ / "data").string() + "' >/dev/null 2>&1";
+    const int st = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+}
+
 TEST_F(GalleryHarness, TerminalRefusesBadArguments) {
     if (!fs::exists(bin_directory() / "table-terminal")) GTEST_SKIP() << "table-terminal not built";
     const ChildRun r = run_terminal("--size 12");

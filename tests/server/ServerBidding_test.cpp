@@ -143,6 +143,34 @@ TEST(ServerBidding, PartnerAlertMarksThatSeatsLastCall) {
     EXPECT_EQ(f.send(bad).answer.Get_yaMsgID(), 999);
 }
 
+TEST(ServerBidding, CallAfterAPartnerAlertIsInStepWithOrWithoutTheAlertMark) {
+    HandlerFixture f;
+    auto t = table_of(f, 1);
+    // Board 2 is dealt by East: E 1C (alerted), S pass, W 2C; East alerts
+    // West's 2C, then North and East call.
+    t.call(2, k1C, true);
+    t.call(2, kPass);
+    t.call(2, k2C);
+    CommMsg_kk alert = request(155);
+    JsonFunc_std::Add_int_(&alert, 25, 2);
+    JsonFunc_std::Add_int_(&alert, 14, 3);
+    ASSERT_EQ(f.send(alert).answer.Get_yaMsgID(), 155);
+    // The tray's copy keeps no partner mark; it is still in step.
+    ASSERT_EQ(t.bidding(2).BidList_2_str(std::string(), true),
+              std::string({k1C, '!', kPass, ' ', k2C, ' '}));
+    EXPECT_EQ(t.call(2, kPass).Get_yaMsgID(), 151);
+    // A tray opened afresh reads the marks from the server; also in step.
+    t.open_board(2);
+    EXPECT_EQ(t.call(2, kPass).Get_yaMsgID(), 151);
+    // The marks are all that is overlooked: a different call is not.
+    CommMsg_kk stale = request(151);
+    JsonFunc_std::Add_int_(&stale, 25, 2);
+    JsonFunc_std::Add_int_(&stale, 27, kPass);
+    JsonFunc_std::Add_str_(&stale, 83, std::string({k1C, '!', kPass, ' ', k2C, '*'}));
+    EXPECT_EQ(f.send(stale).answer.Get_yaMsgID(), 999);
+    EXPECT_EQ(f.storage->calls(1, 2).size(), 5u);
+}
+
 TEST(ServerBidding, UndoWithTheTdPasswordAnswersTheShortenedBoard) {
     HandlerFixture f;
     auto t = table_of(f, 1);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "ServerTest_support.h"
+#include "engine/base/FileUtils.h"
 #include "net/JsonFunc_std.h"
+#include "server/EventLoader.h"
 
 using namespace servertest;
 
@@ -170,6 +172,24 @@ TEST(ServerResults, TricksBoardsScoreAsAOneLevelContract) {
     EXPECT_EQ(JsonFunc_std::GetValue_str(&a, 92), "Board 17: S ♥ 9 tricks NS +140");
     EXPECT_EQ(t.result(18, k4H, 0, 2, 0, 0).Get_yaMsgID(), 999);       // not one-level
     EXPECT_EQ(t.result(18, 34, kDouble, 2, 0, 0).Get_yaMsgID(), 999);  // no doubles
+}
+
+TEST(ServerResults, TricksBoardWithoutADeclarerProposesNone) {
+    std::string text;
+    ASSERT_TRUE(engine::FileUtils::read_file(TT_DEMO_EVENT, text));
+    Json::Value v;
+    JsonFunc_std::fromString(&v, text);
+    v["rounds"][0]["mode"] = "tricks";
+    v["rounds"][0]["screens"] = false;
+    std::string error;
+    auto event = server::EventLoader::load_text(v.toStyledString(), "", &error);
+    ASSERT_TRUE(event) << error;
+    HandlerFixture f(*event);
+    auto t = table_of(f, 1);
+    auto record = t.open_board(1);
+    Json::Value r = JsonFunc_std::GetItem_JsonValue(&record, 85);
+    EXPECT_TRUE(JsonFunc_std::GetValue_bool_byINT(&r, 8));
+    EXPECT_EQ(JsonFunc_std::GetValue_int(&r, 51, 0, 0), -1);
 }
 
 TEST(ServerResults, RoundMovesOnWhenEveryBoardHasAResult) {

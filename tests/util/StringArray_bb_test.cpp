@@ -83,6 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{";", false, {""}}, SplitCase{";", true, {}},
                       SplitCase{"abc", false, {"abc"}}, SplitCase{"1S;2H;", true, {"1S", "2H"}}));
 
+TEST(StringToArray, SeparatorOfTwoBytesIsCutWhole) {
+    StringArray_bb a;
+    a.string_2_ThisArray("||a||||b|c||", "||", false);
+    EXPECT_EQ(a.m_vecString, Texts({"", "a", "", "b|c"}));
+}
+
 TEST(StringToArray, EmptySeparatorGivesTheWholeTextAsOneField) {
     StringArray_bb a;
     a.string_2_ThisArray("a;b", "", false);

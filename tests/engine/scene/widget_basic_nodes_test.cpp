@@ -7,6 +7,7 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Layout.h"
+#include "engine/scene/SceneDump.h"
 #include "engine/scene/ScrollView.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/widget_test_support.h"
@@ -37,6 +38,41 @@ TEST_F(BasicNodesTest, EveryWidgetNamesItsTypeInTheDump) {
         NodeInfo info;
         c.node->describe(info);
         EXPECT_EQ(info.type, c.type);
+    }
+}
+
+TEST_F(BasicNodesTest, DumpGivesTheColourTheContentIsDrawnIn) {
+    Label* label = Label::create("x", widget_test::test_font(), 12);
+    label->set_text_color(Color4B(232, 232, 0, 255));
+    EditBox* edit = EditBox::create(Size(50, 20), "image/t_edit.png");
+    edit->set_font_color(Color4B(0, 0, 0));
+    edit->set_opacity(128);
+    Layout* layout = Layout::create();
+    layout->set_background_color_type(BackgroundColorType::Solid);
+    layout->set_background_color(Color3B(192, 192, 192));
+    Sprite* sprite = Sprite::create("image/t_off.png");
+    sprite->set_color(Color3B(10, 20, 30));
+    struct Case {
+        Node* node;
+        Color4B color;
+    };
+    const Case cases[] = {
+        {label, Color4B(232, 232, 0, 255)},
+        {edit, Color4B(0, 0, 0, 128)},
+        {layout, Color4B(192, 192, 192, 255)},
+        {sprite, Color4B(10, 20, 30, 255)},
+    };
+    for (const Case& c : cases) scene_->add_child(c.node);
+    const Json::Value dump = SceneDump::dump(scene_.get());
+    ASSERT_EQ(dump.size(), 5u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Json::Value& color = dump[static_cast<Json::ArrayIndex>(i + 1)]["color"];
+        const Color4B want = cases[i].color;
+        const int expected[] = {want.r, want.g, want.b, want.a};
+        ASSERT_EQ(color.size(), 4u);
+        for (Json::ArrayIndex k = 0; k < 4; ++k)
+            EXPECT_EQ(color[k].asInt(), expected[k])
+                << dump[static_cast<Json::ArrayIndex>(i + 1)]["type"].asString() << " " << k;
     }
 }
 
