@@ -69,6 +69,12 @@ bool RequestHandler::handle_one(const CommMsg_kk& request, HandledRequest* out) 
     c.language = JsonFunc_std::GetValue_int(&request, 97, 0, 0) == 1 ? 1 : 0;
     out->language = c.language;
 
+    // Text that did not parse reads as a message without ID; saying "wrong
+    // join code" to it would send whoever reads the log down the wrong path.
+    if (out->message == 0) {
+        refuse(c, "请求无法读取.||Unreadable request.||<其它>", "unreadable request");
+        return true;
+    }
     // Every request, the join request included, must name this event and a
     // recorder it knows; nothing else is looked at before that.
     if (JsonFunc_std::GetValue_str(&request, 2) != event_.join_code) {

@@ -224,4 +224,9 @@ TEST(ServerHandler, RequestsOfWrongShapesAreRefusedNotThrown) {
     CommMsg_kk language = request(111);
     language["97"] = "english";
     EXPECT_EQ(f.send(language).answer.Get_yaMsgID(), 111);
+    CommMsg_kk unreadable(0);
+    unreadable.push_SendString("{\"pub_MsgID\": 111, \"2\": ");
+    const auto refused = f.send(unreadable);
+    EXPECT_EQ(refused.answer.Get_yaMsgID(), 999);
+    EXPECT_EQ(notes(refused.answer), "请求无法读取.");
 }
