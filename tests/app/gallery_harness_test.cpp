@@ -172,11 +172,13 @@ TEST_F(GalleryHarness, TerminalStopsAtABadLineWithItsNumberAndAFailureStatus) {
 
 TEST_F(GalleryHarness, HeadlessTerminalWithoutAScriptStopsCleanlyOnSigterm) {
     if (!fs::exists(bin_directory() / "table-terminal")) GTEST_SKIP() << "table-terminal not built";
-    // TERM after a second; a terminal that ignores it is killed 20 s later
-    // and reports 137 instead of its own status.
+    // TERM after three seconds, well after start-up even on a loaded machine
+    // (a TERM before SDL has installed its handler would simply kill the
+    // process); a terminal that ignores it is killed 20 s later and reports
+    // 137 instead of its own status.
     const std::string cmd =
         "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy timeout "
-        "--preserve-status -k 20 -s TERM 1 '" +
+        "--preserve-status -k 20 -s TERM 3 '" +
         (bin_directory() / "table-terminal").string() + "' --headless --data-dir '" +
         (dir_ / "data").string() + "' >/dev/null 2>&1";
     const int st = std::system(cmd.c_str());
