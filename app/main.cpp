@@ -1,27 +1,14 @@
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "app/AppDelegate.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/FontLocator.h"
 #include "engine/scene/CommandLine.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/FontCache.h"
 #include "engine/scene/ScriptRunner.h"
 #include "engine/scene/TextureCache.h"
 #include "engine/scene/View.h"
-
-namespace {
-
-// Pictures and fonts ship next to the program.
-std::string executable_directory(const char* argv0) {
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) exe = std::filesystem::absolute(argv0, ec);
-    return exe.parent_path().string();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     const engine::CommandLine args = engine::CommandLine::parse(argc, argv);
@@ -31,15 +18,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!args.data_dir.empty()) engine::FileUtils::set_writable_directory(args.data_dir);
-    const std::string resources = executable_directory(argv[0]);
-    engine::TextureCache::shared().set_resource_root(resources);
+    engine::TextureCache::shared().set_resource_root(engine::FileUtils::executable_directory());
 
-    // Without the font every screen would be blank; better to say so at once.
-    const engine::FontLookup font = engine::FontLocator::locate(resources, engine::FontStyle::Regular);
-    if (!font.found) {
-        std::fprintf(stderr, "table-terminal: %s\n", font.error.c_str());
+    // Without the font every screen would be blank; better to stop at once.
+    // The font cache resolves the app's font once for every label, and has
+    // logged why (and which package to install) when it finds none.
+    if (engine::FontCache::shared().family(engine::FontLocator::kShippedFont).regular.path.empty())
         return 1;
-    }
 
     engine::ViewOptions view;
     view.width = args.width;

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <system_error>
 
+#include "engine/base/FileUtils.h"
 #include "engine/base/FontLocator.h"
 #include "engine/scene/AutoreleasePool.h"
 #include "engine/scene/Button.h"
@@ -24,10 +24,9 @@ namespace {
 engine::Director& headless_director() {
     static bool ready = [] {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        std::error_code ec;
-        const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
         engine::TextureCache::shared().set_resource_root(
-            (exe.parent_path().parent_path() / "bin").string());
+            (std::filesystem::path(engine::FileUtils::executable_directory()).parent_path() / "bin")
+                .string());
         engine::ViewOptions o;
         o.headless = true;
         engine::View::set_default_options(o);

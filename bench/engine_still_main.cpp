@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <system_error>
 
 #include "app/AppDelegate.h"
+#include "engine/base/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/TextureCache.h"
 #include "engine/scene/View.h"
@@ -42,10 +42,9 @@ int main(int argc, char** argv) {
     if (!(seconds > 0)) seconds = 10;
 
     // The pictures are generated into the build's bin/, beside bench/.
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     engine::TextureCache::shared().set_resource_root(
-        (exe.parent_path().parent_path() / "bin").string());
+        (std::filesystem::path(engine::FileUtils::executable_directory()).parent_path() / "bin")
+            .string());
 
     engine::ViewOptions options;
     options.headless = !window;

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "assets/generator/ContactSheet.h"
 #include "assets/generator/GlyphPainter.h"
 #include "assets/generator/PictureCatalogue.h"
+#include "engine/base/FileUtils.h"
 
 namespace fs = std::filesystem;
 
@@ -32,20 +32,9 @@ int usage() {
     return 2;
 }
 
-bool read_text(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
-
 bool list_matches(const std::vector<assets::Picture>& pictures, const std::string& list_path) {
     std::string text;
-    if (!read_text(list_path, text)) {
+    if (!engine::FileUtils::read_file(list_path, text)) {
         std::fprintf(stderr, "picture_generator: cannot read %s\n", list_path.c_str());
         return false;
     }

@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <random>
 
@@ -26,7 +27,8 @@ std::string default_data_directory() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg != nullptr && xdg[0] == '/') return with_slash(xdg) + "table-terminal/";
     const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] != '\0') return with_slash(home) + ".local/share/table-terminal/";
+    if (home != nullptr && home[0] != '\0')
+        return with_slash(home) + ".local/share/table-terminal/";
     return "./table-terminal-data/";
 }
 
@@ -114,6 +116,13 @@ bool FileUtils::write_file_atomic(const std::string& path, const std::string& da
         ::close(dfd);
     }
     return true;
+}
+
+std::string FileUtils::executable_directory() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return ".";
+    return exe.parent_path().string();
 }
 
 Language FileUtils::system_language() {

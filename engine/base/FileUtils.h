@@ -24,6 +24,10 @@ public:
     // owner only.
     static bool write_file_atomic(const std::string& path, const std::string& data);
 
+    // The directory of the running program (without a trailing '/'): the
+    // pictures and fonts ship next to it.
+    static std::string executable_directory();
+
     // Chinese for a zh* locale, English for every other.
     static Language system_language();
 

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
+#include "engine/base/FileUtils.h"
 #include "engine/base/ViewArea.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
@@ -192,14 +192,12 @@ int ScriptRunner::run() {
 }
 
 bool ScriptRunner::load_file(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
+    std::string text;
+    if (!FileUtils::read_file(path, text)) {
         error_ = path + ": cannot read the script";
         return false;
     }
-    std::stringstream text;
-    text << f.rdbuf();
-    return parse(text.str(), path);
+    return parse(text, path);
 }
 
 int ScriptRunner::run_file(const std::string& path) {
