@@ -1,6 +1,7 @@
 #include "bridge/BidList_data_zr.h"
 
 #include "bridge/CBid_static.h"
+#include "bridge/CSeat_const.h"
 
 namespace {
 
@@ -27,8 +28,12 @@ bool north_south(int seat) {
 
 }  // namespace
 
-int BidList_data_zr::dealer_of(int boardNum) {
-    return boardNum >= 1 ? (boardNum - 1) % 4 : -1;
+std::string BidList_data_zr::without_partner_alerts(std::string text) {
+    for (std::size_t i = 1; i < text.size(); i += 2) {
+        if (text[i] == '*') text[i] = ' ';
+        if (text[i] == '+') text[i] = '!';
+    }
+    return text;
 }
 
 int BidList_data_zr::GetPassCount_tail() const {
@@ -102,7 +107,7 @@ int BidList_data_zr::calcSeatNum_cur(int boardNum) const {
     // Truncating remainder: board numbers below 1 have dealer -1, so an empty
     // list of such a board has no seat to call either.
     long long seat =
-        (static_cast<long long>(dealer_of(boardNum)) + static_cast<long long>(m_vecBid.size())) % 4;
+        (static_cast<long long>(CSeat_const::dealer_of_board(boardNum)) + static_cast<long long>(m_vecBid.size())) % 4;
     return static_cast<int>(seat);
 }
 
@@ -123,7 +128,7 @@ int BidList_data_zr::calcSeatNum_Declarer(int boardNum) const {
     if (!IsEnd_Biding()) return -1;
     if (IsAllPass()) return kPass;
 
-    long long dealer = dealer_of(boardNum);
+    long long dealer = CSeat_const::dealer_of_board(boardNum);
     auto seat_of = [dealer](std::size_t i) {
         return static_cast<int>((dealer + static_cast<long long>(i)) % 4);
     };

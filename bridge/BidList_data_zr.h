@@ -37,10 +37,15 @@ class BidList_data_zr {
     // from `text` and the empty text is returned.
     std::string BidList_2_str(std::string text, bool toText);
 
+    // The bidding text with every partner-alert mark taken out ('*' becomes
+    // ' ', '+' becomes '!'). A tray keeps partner alerts beside the seats and
+    // sends its bidding without them, while a freshly opened board carries
+    // them: the server compares the two texts in this form.
+    static std::string without_partner_alerts(std::string text);
+
     std::vector<BidOne_data_zr> m_vecBid;
 
   private:
     // Index of the last call that is not a pass, -1 when there is none.
     int index_last_call() const;
-    static int dealer_of(int boardNum);
 };

@@ -14,3 +14,7 @@ std::string CSeat_const::GetText_Result_Contract(int result, bool makeWord) {
     if (result > 0) return "+" + Convert_bb::int_2_string(result, true);
     return Convert_bb::int_2_string(result, true);
 }
+
+int CSeat_const::dealer_of_board(int boardNum) {
+    return boardNum >= 1 ? (boardNum - 1) % 4 : -1;
+}

@@ -7,4 +7,7 @@ class CSeat_const {
 public:
     static std::string GetSeatName(int seat, bool lower);
     static std::string GetText_Result_Contract(int result, bool makeWord);
+    // Board n is dealt by seat (n - 1) mod 4; below 1 there is no dealer (-1).
+    // Both programs derive every call's seat from this one rule.
+    static int dealer_of_board(int boardNum);
 };

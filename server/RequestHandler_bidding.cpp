@@ -1,32 +1,15 @@
 // The bidding tray's requests: a board to enter, calls, alerts, undo and
 // the TD's view of the calls with their times.
 #include "bridge/BoardOne_InputData.h"
+#include "bridge/BidList_data_zr.h"
 #include "bridge/CBid_static.h"
+#include "bridge/CSeat_const.h"
 #include "net/JsonFunc_std.h"
 #include "server/RequestHandler.h"
 #include "server/ServerTexts.h"
 #include "util/Clock.h"
 
 namespace server {
-
-namespace {
-
-int dealer_of(int board) {
-    return board >= 1 ? (board - 1) % 4 : -1;
-}
-
-// A tray shows a partner's alert beside the seat and leaves its own copy of
-// the bidding as it was, so after an alert it sends the bidding without the
-// partner marks that a freshly opened board carries. Either text is in step.
-std::string without_partner_alerts(std::string text) {
-    for (std::size_t i = 1; i < text.size(); i += 2) {
-        if (text[i] == '*') text[i] = ' ';
-        if (text[i] == '+') text[i] = '!';
-    }
-    return text;
-}
-
-}  // namespace
 
 void RequestHandler::fill_board_record(Context& c, CommMsg_kk& answer, const Round& round,
                                        const BoardInfo& board) {
@@ -88,8 +71,8 @@ void RequestHandler::on_call(Context& c) {
     const BoardInfo* board = tray_board_in_play(c, &round);
     if (board == nullptr) return;
     BidList_data_zr bidding = bidding_of(c.table, board->number);
-    if (without_partner_alerts(bidding.BidList_2_str(std::string(), true)) !=
-        without_partner_alerts(JsonFunc_std::GetValue_str(c.request, 83))) {
+    if (BidList_data_zr::without_partner_alerts(bidding.BidList_2_str(std::string(), true)) !=
+        BidList_data_zr::without_partner_alerts(JsonFunc_std::GetValue_str(c.request, 83))) {
         refuse(c, "叫牌记录不一致, 请刷新.||The bidding has changed, please refresh.||<其它>",
                "bidding out of step");
         return;
@@ -163,7 +146,7 @@ void RequestHandler::on_partner_alert(Context& c) {
     int last = -1;
     if (seat >= 0 && seat <= 3) {
         for (int i = 0; i < static_cast<int>(calls.size()); ++i) {
-            if ((dealer_of(board->number) + i) % 4 == seat) last = i;
+            if ((CSeat_const::dealer_of_board(board->number) + i) % 4 == seat) last = i;
         }
     }
     if (last < 0) {
