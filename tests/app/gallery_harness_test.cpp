@@ -103,6 +103,7 @@ protected:
 
 TEST_F(GalleryHarness, LaunchMakesTheQuenlarViewWithTheDesignResolution) {
     AppDelegate app;
+    app.set_gallery(true);
     engine::Director& d = engine::Director::instance();
     ASSERT_TRUE(d.launch(app));
     ASSERT_NE(d.get_view(), nullptr);
@@ -115,6 +116,7 @@ TEST_F(GalleryHarness, LaunchMakesTheQuenlarViewWithTheDesignResolution) {
 
 TEST_F(GalleryHarness, TappingTheGalleryButtonChangesTheDump) {
     AppDelegate app;
+    app.set_gallery(true);
     engine::Director& d = engine::Director::instance();
     ASSERT_TRUE(d.launch(app));
     const fs::path before = dir_ / "before.json", after = dir_ / "after.json";
@@ -131,6 +133,7 @@ TEST_F(GalleryHarness, EveryPictureOfTheAppIsInTheGallery) {
     ASSERT_FALSE(names.empty());
     EXPECT_NE(std::find(names.begin(), names.end(), "image/button_back_blue.png"), names.end());
     AppDelegate app;
+    app.set_gallery(true);
     engine::Director& d = engine::Director::instance();
     ASSERT_TRUE(d.launch(app));
     std::size_t sprites = 0;
@@ -151,7 +154,7 @@ TEST_F(GalleryHarness, TerminalRunsAScriptHeadlessAndQuitsAtItsEnd) {
     const fs::path script = dir_ / "ok.txt", shot = dir_ / "g.png", dump = dir_ / "d.json";
     write_file(script,
                "tap 84 452\ntap 84 452\nshot " + shot.string() + "\ndump " + dump.string() + "\n");
-    const ChildRun r = run_terminal("--headless --data-dir " + (dir_ / "data").string() +
+    const ChildRun r = run_terminal("--gallery --headless --data-dir " + (dir_ / "data").string() +
                                     " --script " + script.string());
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(fs::exists(shot));
