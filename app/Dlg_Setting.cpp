@@ -117,8 +117,9 @@ void Dlg_Setting::layout_rows() {
     const float column_w = 0.67f * k.width() - b;
     for (int row = 0; row < 3; ++row) {
         const float bottom = k.max_y() - 1.7f * b - 1.35f * b * static_cast<float>(row);
-        RectFunc_ui::SetLabel_Pos_HAlignment(
-            titles[row], engine::Rect(k.min_x(), bottom, 0.33f * k.width() - 0.2f * b, b), 2);
+        const engine::Rect title(k.min_x(), bottom, 0.33f * k.width() - 0.2f * b, b);
+        RectFunc_ui::SetLabel_Pos_HAlignment(titles[row], title, 2);
+        RectFunc_ui::fit_label_width(titles[row], title.width());
         if (boxes[row] == nullptr) continue;
         const float w = column_w * widths[row];
         RectFunc_ui::SetRect_cc_CenterPoint(boxes[row], engine::Rect(column_x, bottom, w, b));

@@ -78,6 +78,7 @@ void DropMenu::on_content_size_changed() {
         button->set_content_size(engine::Size(size.width, item_height));
         button->set_position(size.width / 2,
                              size.height - static_cast<float>(k) * item_height - item_height / 2);
+        RectFunc_ui::fit_label_width(button->get_title_label(), size.width - item_height / 4);
     }
 }
 

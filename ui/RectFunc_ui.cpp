@@ -127,3 +127,9 @@ void RectFunc_ui::setRect_checkBox_centerPoint(engine::CheckBox* box, const engi
     if (s.height > 0) box->set_scale_y(r.height() / s.height);
     box->set_position(CenterX(r), CenterY(r));
 }
+
+void RectFunc_ui::fit_label_width(engine::Label* label, float width) {
+    if (label == nullptr) return;
+    const float w = label->get_content_size().width;
+    label->set_scale(w > width && w > 0 && width > 0 ? width / w : 1.0f);
+}

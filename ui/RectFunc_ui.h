@@ -44,6 +44,10 @@ class RectFunc_ui {
     static void SetLabel_Pos_HAlignment(engine::Label* label, engine::Point p, int align);
     // Anchor at the centre, content size r's size, position r's centre.
     static void SetRect_cc_CenterPoint(engine::Node* node, const engine::Rect& r);
+    // A label wider than `width` is scaled down until it fits, so that a
+    // long text (a translation, a name from the server) is never cut off;
+    // one that fits is drawn at its own size.
+    static void fit_label_width(engine::Label* label, float width);
     // Scales the box to r's size and centres it in r.
     static void setRect_checkBox_centerPoint(engine::CheckBox* box, const engine::Rect& r);
 };
