@@ -92,8 +92,10 @@ void TerminalTest::SetUp() {
     fs::create_directories(data_dir_);
     engine::FileUtils::set_writable_directory(data_dir_.string());
     engine::TextureCache::shared().set_resource_root(bin_directory().string());
-    peer_ = std::make_unique<ScriptedPeer>(peer_address());
-    ASSERT_TRUE(peer_->listening()) << peer_address();
+    if (use_scripted_peer()) {
+        peer_ = std::make_unique<ScriptedPeer>(peer_address());
+        ASSERT_TRUE(peer_->listening()) << peer_address();
+    }
 
     // The settings point at this test's peer before any request is made.
     Json::Value settings(Json::objectValue);
