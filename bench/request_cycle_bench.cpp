@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -111,17 +110,22 @@ void BM_RefreshCycle(benchmark::State& state) {
     engine::ScriptRunner runner(d);
     runner.parse(line.str());
     std::size_t shown = scene->board_buttons().size();
+    long steps = 0;
     for (auto _ : state) {
         state.PauseTiming();
         util::Clock::advance(std::chrono::seconds(3));  // past the refresh guard
         state.ResumeTiming();
         runner.run();
+        // A script's end asks the loop to end, as the program's last line
+        // would; here the loop goes on.
+        d.clear_end();
         // A long wait per turn: a loop that only woke for its next frame
         // would show here as some 100 ms per cycle.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while ((scene->board_buttons().size() == shown || scene->pending_answers() != 0) &&
                std::chrono::steady_clock::now() < deadline) {
             d.step(200);
+            ++steps;
         }
         if (scene->board_buttons().size() == shown) {
             state.SkipWithError("no answer on screen");
@@ -129,6 +133,7 @@ void BM_RefreshCycle(benchmark::State& state) {
         }
         shown = scene->board_buttons().size();
     }
+    state.counters["steps"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kAvgIterations);
     d.replace_scene(nullptr);
     engine::AutoreleasePool::drain();
     util::Clock::reset();
@@ -161,9 +166,10 @@ void BM_LoopbackRoundTripFloor(benchmark::State& state) {
             if (n <= 0) break;
             got += static_cast<std::size_t>(n);
             if (got >= 4 && total == 4) {
-                std::uint32_t be = 0;
-                std::memcpy(&be, buf, 4);
-                total = ntohl(be);
+                // The packet's total, little-endian, as the terminal frames it.
+                total = 0;
+                for (int i = 3; i >= 0; --i)
+                    total = (total << 8) | static_cast<unsigned char>(buf[i]);
                 if (total < 4 || total > sizeof buf) break;
             }
         }
