@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "tests/app/ScriptedPeer.h"
+#include "app/AppDelegate.h"
 #include "app/HelloWorld.h"
 #include "bridge/BoardNumList_toPad.h"
 #include "engine/base/FileUtils.h"
@@ -64,21 +65,9 @@ test_support::ScriptedPeer& peer() {
 HelloWorld* start_scene() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    engine::Director& d = engine::Director::instance();
-    if (d.get_view() == nullptr) {
-        engine::ViewOptions options;
-        options.width = 480;
-        options.height = 720;
-        options.headless = true;
-        engine::View::set_default_options(options);
-        if (!d.init_sdl()) return nullptr;
-        auto view = engine::View::create("Quenlar", options);
-        if (!view) return nullptr;
-        view->set_design_resolution_size(480, 720);
-        d.set_view(std::move(view));
-        d.on_frame_size_changed();
-        d.set_animation_interval(1.0 / 10.5);
-    }
+    engine::ViewOptions options;
+    options.headless = true;
+    engine::View::set_default_options(options);
     const fs::path exe = fs::read_symlink("/proc/self/exe");
     const fs::path data = fs::temp_directory_path() / ("tt-cycle-" + std::to_string(getpid()));
     fs::create_directories(data);
@@ -87,10 +76,13 @@ HelloWorld* start_scene() {
     engine::FileUtils::set_writable_directory(data.string());
     // Pictures are generated into the build's bin/, beside the programs.
     engine::TextureCache::shared().set_resource_root((exe.parent_path().parent_path() / "bin").string());
-    HelloWorld* scene = HelloWorld::createScene();
-    d.run_with_scene(scene);
+    // Launched as the program is: the delegate makes the view and the main
+    // scene.
+    static AppDelegate app;
+    engine::Director& d = engine::Director::instance();
+    if (!d.launch(app)) return nullptr;
     d.step(0);
-    return scene;
+    return HelloWorld::getInstance_zr();
 }
 
 void BM_RefreshCycle(benchmark::State& state) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppDelegate.h"
 #include "app/HelloWorld.h"
 #include "engine/base/FileUtils.h"
 #include "engine/scene/AutoreleasePool.h"
@@ -35,19 +36,9 @@ std::vector<engine::Node*> g_own_children;
 bool start() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    engine::Director& d = engine::Director::instance();
     engine::ViewOptions options;
-    options.width = 480;
-    options.height = 720;
     options.headless = true;
     engine::View::set_default_options(options);
-    if (!d.init_sdl()) return false;
-    auto view = engine::View::create("Quenlar", options);
-    if (!view) return false;
-    view->set_design_resolution_size(480, 720);
-    d.set_view(std::move(view));
-    d.on_frame_size_changed();
-
     const fs::path exe = engine::FileUtils::executable_directory();
     const fs::path data = fs::temp_directory_path() / ("tt-terminal-fuzz-" + std::to_string(getpid()));
     fs::create_directories(data);
@@ -57,8 +48,12 @@ bool start() {
     engine::FileUtils::set_writable_directory(data.string());
     // The pictures are drawn into the build's bin/, next to fuzz/.
     engine::TextureCache::shared().set_resource_root((exe.parent_path() / "bin").string());
-    g_scene = HelloWorld::createScene();
-    d.run_with_scene(g_scene);
+    // Launched as the program is: the delegate makes the view and the main
+    // scene.
+    static AppDelegate app;
+    engine::Director& d = engine::Director::instance();
+    if (!d.launch(app)) return false;
+    g_scene = HelloWorld::getInstance_zr();
     d.step(0);
     if (g_scene == nullptr) return false;
     g_own_children.assign(g_scene->get_children().begin(), g_scene->get_children().end());
