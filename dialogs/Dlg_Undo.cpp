@@ -48,7 +48,7 @@ void Dlg_Undo::ImportData_and_ShowDlg_Undo(int boardNum) {
 
     engine::Label* label = getLabel_Title_Password();
     label->set_string(KK_CnEn::pickupText_byLag("裁判密码||TD pwd||<其它>", lang));
-    RectFunc_ui::SetLabel_Pos_HAlignment(label, r1, 1);
+    RectFunc_ui::SetLabel_Pos_HAlignment(label, r1, 0);
     label->set_visible(!m_bUndo_fast);
 
     if (engine::EditBox* box = getEditBox_Password()) {

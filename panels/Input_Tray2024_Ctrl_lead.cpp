@@ -37,6 +37,17 @@ engine::Color4B suit_colour(int suit) {
     }
 }
 
+// The title rows below the tray are thin: a label is scaled down until it
+// fits its row both ways, never up.
+void fit_label(engine::Label* label, const engine::Rect& r) {
+    label->set_scale(1);
+    const engine::Size size = label->get_content_size();
+    float k = 1;
+    if (size.width > r.width() && size.width > 0) k = r.width() / size.width;
+    if (size.height * k > r.height() && size.height > 0) k = r.height() / size.height;
+    label->set_scale(k);
+}
+
 int language() {
     MainScene_host* host = MainScene_host::get();
     return host != nullptr ? host->getLanguageCode_zr() : 0;
@@ -168,7 +179,9 @@ void Input_Tray2024_Ctrl::update_lead_suits() {
     engine::Label* title = getLabel_Title_OpenningLead();
     title->set_string(KK_CnEn::pickupText_byLag("请录入首攻:||Please input lead:||<其它>", language()));
     title->set_text_color(engine::Color4B(255, 255, 255, 255));
-    RectFunc_ui::SetLabel_Pos_HAlign_new(title, Geo::calcRect_Title_OpenningLead(c), 0);
+    const engine::Rect titleRect = Geo::calcRect_Title_OpenningLead(c);
+    fit_label(title, titleRect);
+    RectFunc_ui::SetLabel_Pos_HAlign_new(title, titleRect, 0);
     title->set_visible(lead);
     for (int s = 0; s < 4; ++s) {
         engine::CheckBox* box = getCheckBox_Openning_suit(s);
@@ -217,7 +230,7 @@ void Input_Tray2024_Ctrl::update_result() {
     const engine::Rect titleCell = Geo::calcRect_btn_Result_(c, -1);
     title->set_anchor_point(engine::Point(0.5f, 0.5f));
     title->set_position(titleCell.mid_x(), titleCell.mid_y());
-    RectFunc_ui::fit_label_width(title, 0.9f * titleCell.width());
+    fit_label(title, RectFunc_ui::Rect_sub(titleCell, 0.05f));
     title->set_visible(show);
     const char contract = m_bidList.calcBidValue_contract();
     const int level = CBid_static::IsBid_LevelSuit(contract) ? CBid_static::GetLevel_fromBid(contract) : 7;
@@ -246,6 +259,9 @@ void Input_Tray2024_Ctrl::update_send_ok() {
 }
 
 void Input_Tray2024_Ctrl::restart_lead() {
+    // The arrow gave its place to the lead card; with the card back among
+    // the suits it shows the leader again.
+    getLabel_LeadArrow()->set_visible(true);
     for (int s = 0; s < 4; ++s)
         if (engine::CheckBox* b = getCheckBox_Openning_suit(s)) b->set_selected(false);
     lead_suit_changed();
@@ -294,6 +310,7 @@ void Input_Tray2024_Ctrl::onChangedSel_Openning_Rank(engine::CheckBox* box) {
     getLabel_Title_OpenningLead()->set_visible(false);
     engine::CheckBox* chosen = getCheckBox_Openning_suit(suit);
     const engine::Point target = getLabel_LeadArrow()->get_position();
+    getLabel_LeadArrow()->set_visible(false);
     chosen->stop_all_actions();
     // The lead lies on the cover, where all four players see it.
     chosen->set_local_z_order(kZLeadOnCover);

@@ -651,3 +651,96 @@ TEST_F(Tray, TheCoverStartsTheLeadAgain) {
 
 }  // namespace
 }  // namespace test_support
+
+namespace test_support {
+namespace {
+
+// The same tray for a Chinese table, and the long auction that squeezes the
+// cards: the pictures the players would see.
+class TrayLooks : public Tray {
+protected:
+    std::string peer_address() const override {
+        return "127.0.5." + std::to_string(120 + test_index());
+    }
+    int language() const override { return language_; }
+    int language_ = 0;
+
+    // 30 calls that keep the bidding open: a bid and two passes, ten times.
+    static std::vector<int> long_auction() {
+        std::vector<int> calls;
+        for (int i = 0; i < 10; ++i) {
+            calls.push_back(call(1 + i / 5, i % 5));
+            calls.push_back(kPass);
+            calls.push_back(kPass);
+        }
+        return calls;
+    }
+
+    void look(const std::string& suffix) {
+        open_board(1, "", true, 1);
+        shot("tray-north-to-call-" + suffix);
+        bid(call(1, 0), true);
+        shot("tray-own-alert-pending-" + suffix);
+        ASSERT_TRUE(tap(tray()->getBtn_SawTheAlert_Seat(1)));
+        ASSERT_TRUE(tap(tray()->getBtn_CallBidBox_()));
+        shot("bidbox-east-" + suffix);
+        ASSERT_TRUE(tap(box()->getCheckBox_Level(1)));
+        shot("bidbox-east-level-1-" + suffix);
+        ASSERT_TRUE(tap(box()->getBtn_SureSend_bidbox()));
+        advance(3);
+
+        open_board(1, bidding({call(1, 0), kPass, call(1, 2), kPass}));
+        ASSERT_TRUE(tap(tray()->bid_cards()[2].get()));
+        shot("partner-alert-confirmation-" + suffix);
+        ASSERT_TRUE(tap(find_node("Dlg_SendMsg_toServer") != nullptr
+                            ? static_cast<Dlg_SendMsg_toServer*>(find_node("Dlg_SendMsg_toServer"))
+                                  ->GetButton_sure()
+                            : nullptr));
+        ASSERT_TRUE(run_until([&] { return tray()->seats_alert_pd().isContain(2); }));
+        settle();
+        shot("tray-partner-alert-pending-" + suffix);
+
+        open_board(2, bidding(long_auction()), true, 3);
+        shot("tray-long-auction-" + suffix);
+        open_board(3, bidding({call(4, 2), kPass, kPass, kDouble, kRedouble, kPass, kPass, kPass}));
+        shot("tray-lead-entry-" + suffix);
+        ASSERT_TRUE(tap(tray()->getCheckBox_Openning_suit(3)));
+        shot("tray-lead-ranks-" + suffix);
+        ASSERT_TRUE(tap(tray()->getCheckBox_Openning_Rank(10)));
+        advance(1);
+        ASSERT_TRUE(tap(tray()->getCheckBox_Result_(4)));
+        shot("tray-result-entry-cover-" + suffix);
+        ASSERT_TRUE(tap(tray()->getBtn_Send_OK()));
+        shot("tray-east-west-check-" + suffix);
+    }
+};
+
+TEST_F(TrayLooks, TheTrayInChineseAndInEnglish) {
+    start();
+    look("zh");
+    ASSERT_TRUE(tap(static_cast<Dlg_EW_Sure*>(find_node("Dlg_EW_Sure"))->GetButton_cancel()));
+    scene()->setting().set_iLanguageCode_(1);
+    look("en");
+}
+
+TEST_F(TrayLooks, ALongAuctionKeepsEveryCardInsideItsStrip) {
+    start();
+    open_board(2, bidding(long_auction()));
+    const engine::Rect t = tray()->calcRect_ThisTray();
+    ASSERT_EQ(tray()->bid_cards().size(), 30u);
+    for (const auto& card : tray()->bid_cards()) {
+        const int seat = card->get_iSeatNum();
+        const engine::Rect strip = Input_Tray2024_Ctrl::RectFunc_Tray_2024::calcRect_Seat(t, seat, false);
+        const engine::Rect box = card->get_bounding_box();
+        EXPECT_GE(box.min_x(), strip.min_x() - 0.5f) << seat;
+        EXPECT_LE(box.max_x(), strip.max_x() + 0.5f) << seat;
+        EXPECT_GE(box.min_y(), strip.min_y() - 0.5f) << seat;
+        EXPECT_LE(box.max_y(), strip.max_y() + 0.5f) << seat;
+        // Squeezed along the strip, never across it.
+        const bool across = seat == 1 || seat == 3;
+        EXPECT_NEAR(across ? box.width() : box.height(), across ? strip.width() : strip.height(), 0.5f);
+    }
+}
+
+}  // namespace
+}  // namespace test_support
