@@ -649,6 +649,69 @@ TEST_F(Tray, TheCoverStartsTheLeadAgain) {
     EXPECT_TRUE(tray()->getLabel_Title_OpenningLead()->is_visible());
 }
 
+TEST_F(Tray, UndoRightAfterACallNeedsNoPasswordAndTheNextOneDoes) {
+    start();
+    Json::Value done = answer_message(msg::kNotes);
+    done["pub_Notes"] = "Undone";
+    peer().answer(msg::kUndo, done);
+    open_board(7, "");
+    EXPECT_FALSE(Dlg_Undo::m_bUndo_fast);
+    bid(call(1, 1));
+    ASSERT_TRUE(Dlg_Undo::m_bUndo_fast);
+    EXPECT_EQ(scene()->tray_board(), 7);
+
+    Dlg_Undo* dlg = scene()->getDlg_Undo();
+    ASSERT_NE(dlg, nullptr);
+    dlg->ImportData_and_ShowDlg_Undo(scene()->tray_board());
+    EXPECT_FALSE(dlg->getLabel_Title_Password()->is_visible());
+    EXPECT_FALSE(dlg->getEditBox_Password()->is_visible());
+    EXPECT_EQ(dlg->getLabel_DlgTitle1()->get_string(), "  Bid undo  7");
+    shot("undo-fast-en");
+    ASSERT_TRUE(tap(dlg->GetButton_sure()));
+    ASSERT_TRUE(wait_sent(msg::kUndo));
+    const Json::Value fast = sent(msg::kUndo)[0];
+    EXPECT_EQ(fast["25"].asInt(), 7);
+    EXPECT_EQ(fast["82"].asInt(), 1);
+    EXPECT_FALSE(fast.isMember("23"));
+    EXPECT_FALSE(Dlg_Undo::m_bUndo_fast);
+    ASSERT_TRUE(run_until([&] { return notes_boxes() == 1; }));
+    close_notes();
+
+    // The next undo before another call asks for the TD's password.
+    dlg = scene()->getDlg_Undo();
+    dlg->ImportData_and_ShowDlg_Undo(scene()->tray_board());
+    EXPECT_TRUE(dlg->getLabel_Title_Password()->is_visible());
+    ASSERT_TRUE(dlg->getEditBox_Password()->is_visible());
+    ASSERT_TRUE(tap(dlg->getEditBox_Password()));
+    ASSERT_TRUE(type("td-secret"));
+    EXPECT_TRUE(entries("EditBox", "td-secret").empty());
+    shot("undo-password-en");
+    ASSERT_TRUE(tap(dlg->GetButton_sure()));
+    ASSERT_TRUE(wait_sent(msg::kUndo, 2));
+    const Json::Value guarded = sent(msg::kUndo)[1];
+    EXPECT_EQ(guarded["25"].asInt(), 7);
+    EXPECT_EQ(guarded["23"].asString(), "td-secret");
+    EXPECT_FALSE(guarded.isMember("82"));
+}
+
+TEST_F(Tray, AnUndoThatCannotBeSentKeepsTheDialogAndTheFastMark) {
+    start();
+    open_board(7, "");
+    bid(kPass);
+    scene()->setting().set_strServerIP("127.0.5.201");  // nobody listens there
+    Dlg_Undo* dlg = scene()->getDlg_Undo();
+    dlg->ImportData_and_ShowDlg_Undo(scene()->tray_board());
+    ASSERT_TRUE(tap(dlg->GetButton_sure()));
+    EXPECT_EQ(find_node("Dlg_Undo"), dlg);
+    EXPECT_TRUE(Dlg_Undo::m_bUndo_fast);
+    // Opening a board clears the mark.
+    scene()->setting().set_strServerIP(peer_address());
+    close_notes();
+    ASSERT_TRUE(tap(dlg->GetButton_cancel()));
+    open_board(7, bidding({kPass}));
+    EXPECT_FALSE(Dlg_Undo::m_bUndo_fast);
+}
+
 }  // namespace
 }  // namespace test_support
 
