@@ -91,7 +91,10 @@ engine::Rect RectFunc::calcRect_Btn_LeadRank(const engine::Rect& R, int rank) {
 
 engine::Rect RectFunc::calcRect_Btn_Result(const engine::Rect& R, int index) {
     engine::Rect zone = calcRect_BtnZone_notSelected(R);
-    zone.size.height -= 0.05f * R.width() + calcRect_Btn_LeadSuit(R, 0).height();
+    // The space under the lead row is a fraction of the input zone, not of
+    // the panel: on a panel wider than the zone (a square screen) a
+    // fraction of the panel pushed the last row of results onto OK.
+    zone.size.height -= 0.05f * zone.width() + calcRect_Btn_LeadSuit(R, 0).height();
     const float w = zone.width() / 5;
     const float h = 2 * w / 3;
     const float top = zone.max_y() - (h + 2 * gap(R)) * (index / 5);
