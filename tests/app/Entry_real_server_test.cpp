@@ -161,6 +161,12 @@ TEST_F(EntryRealServer, AContractBoardAndATricksBoardAreStoredAndScored) {
     ASSERT_TRUE(tap(contract->getCheckBox_lead_Rank(13)));
     ASSERT_TRUE(tap(contract->getCheckBox_Result(0)));
     ASSERT_TRUE(tap(contract->getBtn_SureSend()));
+    {
+        // The whole line, lead included, fits in the frame.
+        const engine::Label* line = result_check()->getLabel_Notes();
+        EXPECT_LE(line->get_content_size().width * line->get_scale_x(),
+                  result_check()->getRect_client_zr().width());
+    }
     shot("real-server-contract-check");
     const std::string line9 = confirm_and_score_line(9);
     EXPECT_NE(line9.find("420"), std::string::npos) << line9;
