@@ -66,10 +66,12 @@ Dlg_CallReferee* HelloWorld::getDlg_CallReferee() {
 void HelloWorld::OnClick_menuSetting_dialogs(int id) {
     switch (id) {
         case kMenuCallTd:
-            if (Dlg_CallReferee* dlg = getDlg_CallReferee()) dlg->ImportData_and_ShowDlg_CallReferee();
+            if (Dlg_CallReferee* dlg = getDlg_CallReferee())
+                dlg->ImportData_and_ShowDlg_CallReferee();
             break;
         case kMenuBidList:
-            if (Dlg_BidList* dlg = getDlg_BidList()) dlg->Import_ShowDlg_BidList("", tray_board(), true);
+            if (Dlg_BidList* dlg = getDlg_BidList())
+                dlg->Import_ShowDlg_BidList("", tray_board(), true);
             break;
         case kMenuRecheck: {
             CommMsg_kk msg(msg::kRecheck);
@@ -106,7 +108,8 @@ void HelloWorld::open_history(const std::string& title, const BoardHistoryList_t
     for (auto& dlg : older) dlg->remove_from_parent();
 
     BoardHistoryList_toPad copy = history;
-    if (Dlg_HistoryDetailList* dlg = getDlg_HistoryDetailList()) dlg->ImportData_and_show(title, &copy);
+    if (Dlg_HistoryDetailList* dlg = getDlg_HistoryDetailList())
+        dlg->ImportData_and_show(title, &copy);
 }
 
 void HelloWorld::open_line_up(const Set_Line_up_toPad& lineup) {

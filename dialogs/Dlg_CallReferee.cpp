@@ -23,9 +23,7 @@ void Dlg_CallReferee::ImportData_and_ShowDlg_CallReferee() {
     RectFunc_ui::fit_label_width(notes, row.width());
     SetTitleText_wy(td_parts::pick("呼叫裁判||Call TD||<其它>"), td_parts::kBlack);
     td_parts::fit_title(getLabel_DlgTitle1(), calcRect_TitleBar().width());
-    if (Button_bb* ok = GetButton_sure()) ok->set_title_text(td_parts::pick(td_parts::kOkTitle));
-    if (Button_bb* cancel = GetButton_cancel())
-        cancel->set_title_text(td_parts::pick(td_parts::kCancelTitle));
+    td_parts::set_ok_cancel_titles(GetButton_sure(), GetButton_cancel());
     set_visible(true);
 }
 

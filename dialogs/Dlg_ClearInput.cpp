@@ -54,9 +54,9 @@ engine::CheckBox* Dlg_ClearInput::getCheckBox_ClearBidList(std::string text) {
         m_pCheckClearBids->set_tag(kTagClearBids);
         add_child(m_pCheckClearBids.get(), 3);
         const engine::Size s = m_pCheckClearBids->get_content_size();
-        m_pLabelClearBids = box_label(m_pCheckClearBids.get(), "Clear bid",
-                                      engine::Color4B(0, 96, 32, 255),
-                                      engine::Point(0.55f * s.width, 0.5f * s.height));
+        m_pLabelClearBids =
+            box_label(m_pCheckClearBids.get(), "Clear bid", engine::Color4B(0, 96, 32, 255),
+                      engine::Point(0.55f * s.width, 0.5f * s.height));
     }
     if (!text.empty()) m_pLabelClearBids->set_string(text);
     return m_pCheckClearBids.get();
@@ -69,7 +69,8 @@ void Dlg_ClearInput::ImportData_and_ShowDlg_ClearInput(BoardNumList_toPad list,
     const float row_y = c.max_y() - 1.7f * hb;
     set_bCancelTimeoutBoard(bCancelTimeoutBoard);
 
-    if (engine::CheckBox* clear = getCheckBox_ClearBidList(td_parts::pick("清除叫牌||Clear bids||<其它>"))) {
+    if (engine::CheckBox* clear =
+            getCheckBox_ClearBidList(td_parts::pick("清除叫牌||Clear bids||<其它>"))) {
         RectFunc_ui::setRect_checkBox_centerPoint(
             clear, engine::Rect(c.min_x() + hb, row_y, 3.75f * hb, 1.25f * hb));
         // Hidden, it can never be ticked: a cancel never clears bids.
@@ -88,16 +89,13 @@ void Dlg_ClearInput::ImportData_and_ShowDlg_ClearInput(BoardNumList_toPad list,
         RectFunc_ui::SetRect_cc_CenterPoint(
             box, engine::Rect(c.min_x() + 0.76f * c.width(), row_y, 0.2f * c.width(), hb));
     }
-    BuildButton_BoardNums_2023(list, engine::Rect(c.min_x(), c.min_y(), c.width(),
-                                                  c.height() - 2 * hb));
-    SetTitleText_wy(td_parts::pick(bCancelTimeoutBoard
-                                       ? "取消超时牌||Cancel timeout board||<其它>"
-                                       : "清除录入||Clear input||<其它>"),
+    BuildButton_BoardNums_2023(list,
+                               engine::Rect(c.min_x(), c.min_y(), c.width(), c.height() - 2 * hb));
+    SetTitleText_wy(td_parts::pick(bCancelTimeoutBoard ? "取消超时牌||Cancel timeout board||<其它>"
+                                                       : "清除录入||Clear input||<其它>"),
                     td_parts::kBlack);
     td_parts::fit_title(getLabel_DlgTitle1(), calcRect_TitleBar().width());
-    if (Button_bb* ok = GetButton_sure()) ok->set_title_text(td_parts::pick(td_parts::kOkTitle));
-    if (Button_bb* cancel = GetButton_cancel())
-        cancel->set_title_text(td_parts::pick(td_parts::kCancelTitle));
+    td_parts::set_ok_cancel_titles(GetButton_sure(), GetButton_cancel());
     set_visible(true);
 }
 

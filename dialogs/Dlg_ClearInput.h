@@ -30,7 +30,9 @@ public:
     engine::CheckBox* getCheckBox_ClearBidList(std::string text);
     engine::Label* getLabel_Title_Password();
     engine::EditBox* getEditBox_Password();
-    const std::vector<engine::Ref<engine::CheckBox>>& board_boxes() const { return m_vecBoardBoxes; }
+    const std::vector<engine::Ref<engine::CheckBox>>& board_boxes() const {
+        return m_vecBoardBoxes;
+    }
 
     // Ticking changes nothing until OK reads the boxes.
     void onChangedSel_ClearBidList(engine::CheckBox*, engine::CheckBoxEvent) {}

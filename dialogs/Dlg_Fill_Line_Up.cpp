@@ -43,26 +43,25 @@ Button_bb* Dlg_Fill_Line_Up::getBtn_PlayerName_w() {
 
 Button_bb* Dlg_Fill_Line_Up::seat_button(int seat) {
     switch (seat) {
-        case 0: return getBtn_PlayerName_n1();
-        case 1: return getBtn_PlayerName_e();
-        case 2: return getBtn_PlayerName_s();
-        case 3: return getBtn_PlayerName_w();
-        default: return nullptr;
+        case 0:
+            return getBtn_PlayerName_n1();
+        case 1:
+            return getBtn_PlayerName_e();
+        case 2:
+            return getBtn_PlayerName_s();
+        case 3:
+            return getBtn_PlayerName_w();
+        default:
+            return nullptr;
     }
 }
 
 engine::Label* Dlg_Fill_Line_Up::getLabel_TeamName_home() {
-    engine::Label* label = td_parts::text_label(m_pLabelHome, this);
-    label->set_anchor_point(engine::Point(0, 0.5f));
-    label->set_horizontal_alignment(engine::HAlign::Left);
-    return label;
+    return td_parts::left_label(m_pLabelHome, this);
 }
 
 engine::Label* Dlg_Fill_Line_Up::getLabel_TeamName_away() {
-    engine::Label* label = td_parts::text_label(m_pLabelAway, this);
-    label->set_anchor_point(engine::Point(0, 0.5f));
-    label->set_horizontal_alignment(engine::HAlign::Left);
-    return label;
+    return td_parts::left_label(m_pLabelAway, this);
 }
 
 PlayerName_scrollView* Dlg_Fill_Line_Up::getPlayerName_scrollView() {
@@ -73,9 +72,8 @@ PlayerName_scrollView* Dlg_Fill_Line_Up::getPlayerName_scrollView() {
         list->set_visible(false);
         const engine::Rect c = getRect_client_zr();
         RectFunc_ui::SetRect_cc_CenterPoint(
-            list, engine::Rect(c.min_x() + 0.25f * c.width(),
-                                            c.min_y() + 0.025f * c.height(), 0.5f * c.width(),
-                                            0.95f * c.height()));
+            list, engine::Rect(c.min_x() + 0.25f * c.width(), c.min_y() + 0.025f * c.height(),
+                               0.5f * c.width(), 0.95f * c.height()));
         add_child(list, 10000);
     }
     return static_cast<PlayerName_scrollView*>(m_pNameList.get());
@@ -105,8 +103,8 @@ void Dlg_Fill_Line_Up::Import_data_and_showDlg_Fill_Player_roundSession(
         engine::Color4B colour;
     };
     const Place places[] = {
-        {getBtn_PlayerName_n1(),
-         engine::Rect(a.min_x() + (a.width() - v) / 2, a.max_y() - u, v, u), kYellow},
+        {getBtn_PlayerName_n1(), engine::Rect(a.min_x() + (a.width() - v) / 2, a.max_y() - u, v, u),
+         kYellow},
         {getBtn_PlayerName_s(), engine::Rect(a.min_x() + (a.width() - v) / 2, a.min_y() + u, v, u),
          kYellow},
         {getBtn_PlayerName_w(), engine::Rect(a.min_x(), a.min_y() + a.height() / 2, v, u),
@@ -140,9 +138,7 @@ void Dlg_Fill_Line_Up::Import_data_and_showDlg_Fill_Player_roundSession(
     RectFunc_ui::SetLabel_Pos_HAlignment(away, away_rect, 0);
     RectFunc_ui::fit_label_width(home, home_rect.width());
     RectFunc_ui::fit_label_width(away, away_rect.width());
-    if (Button_bb* ok = GetButton_sure()) ok->set_title_text(td_parts::pick(td_parts::kOkTitle));
-    if (Button_bb* cancel = GetButton_cancel())
-        cancel->set_title_text(td_parts::pick(td_parts::kCancelTitle));
+    td_parts::set_ok_cancel_titles(GetButton_sure(), GetButton_cancel());
     set_visible(true);
 }
 

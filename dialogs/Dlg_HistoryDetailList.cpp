@@ -32,11 +32,11 @@ void Dlg_HistoryDetailList::ImportData_and_show(std::string text, BoardHistoryLi
     td_parts::fit_title(getLabel_DlgTitle1(), calcRect_TitleBar().width());
     if (Button_bb* ok = GetButton_sure()) {
         ok->set_title_text("OK");
-        ok->set_title_text(td_parts::pick("核对完成||Check completed||<其它>"));
+        td_parts::set_button_title(ok, td_parts::pick("核对完成||Check completed||<其它>"));
         ok->set_title_color(td_parts::kWhite);
     }
     if (Button_bb* cancel = GetButton_cancel()) {
-        cancel->set_title_text(td_parts::pick("取消||Cancel||<其它>"));
+        td_parts::set_button_title(cancel, td_parts::pick("取消||Cancel||<其它>"));
         cancel->set_title_color(td_parts::kWhite);
     }
     const engine::Rect c = getRect_client_zr();

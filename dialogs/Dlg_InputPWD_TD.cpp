@@ -27,12 +27,10 @@ void Dlg_InputPWD_TD::ImportData_and_ShowDlg_Dlg_InputPWD(CommMsg_kk msg, std::s
         box->set_font_size(std::floor(0.76f * hb));
         box->set_font_color(td_parts::kBlack);
         RectFunc_ui::SetRect_cc_CenterPoint(
-            box, engine::Rect(c.min_x() + 0.2f * c.width(), c.max_y() - 1.7f * hb,
-                              0.5f * c.width(), hb));
+            box, engine::Rect(c.min_x() + 0.2f * c.width(), c.max_y() - 1.7f * hb, 0.5f * c.width(),
+                              hb));
     }
-    if (Button_bb* ok = GetButton_sure()) ok->set_title_text(td_parts::pick(td_parts::kOkTitle));
-    if (Button_bb* cancel = GetButton_cancel())
-        cancel->set_title_text(td_parts::pick(td_parts::kCancelTitle));
+    td_parts::set_ok_cancel_titles(GetButton_sure(), GetButton_cancel());
     set_visible(true);
 }
 

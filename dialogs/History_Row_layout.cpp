@@ -15,13 +15,7 @@ engine::Label* History_Row_layout::getLabel_BoardNum() {
 }
 
 engine::Label* History_Row_layout::getLabel_Contract() {
-    const bool made = static_cast<bool>(m_pLabelContract);
-    engine::Label* label = td_parts::text_label(m_pLabelContract, this);
-    if (!made) {
-        label->set_anchor_point(engine::Point(0, 0.5f));
-        label->set_horizontal_alignment(engine::HAlign::Left);
-    }
-    return label;
+    return td_parts::left_label(m_pLabelContract, this);
 }
 
 engine::Label* History_Row_layout::getLabel_BaseScore_ns() {
@@ -32,8 +26,7 @@ engine::Label* History_Row_layout::getLabel_BaseScore_ew() {
     return td_parts::text_label(m_pLabelEw, this);
 }
 
-void History_Row_layout::ImportData_and_CreateCell(int boardNum, std::string text,
-                                                   int baseScore) {
+void History_Row_layout::ImportData_and_CreateCell(int boardNum, std::string text, int baseScore) {
     const engine::Size s = get_content_size();
     const float w = s.width / 54;
     const float y = s.height / 2;

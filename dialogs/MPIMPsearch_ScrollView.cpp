@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dialogs/History_Row_layout.h"
+#include "dialogs/TdDialog_parts.h"
 #include "ui/PublicFunc_ui.h"
 #include "util/KK_CnEn.h"
 
@@ -12,9 +13,7 @@ MPIMPsearch_ScrollView* MPIMPsearch_ScrollView::create() {
 
 bool MPIMPsearch_ScrollView::init() {
     if (!engine::ScrollView::init()) return false;
-    set_bounce_enabled(true);
-    set_scroll_bar_color(engine::Color3B(0, 128, 128));
-    set_scroll_bar_position_from_corner(engine::Point(2, 2));
+    td_parts::style_list(this, true);
     set_delegate(this);
     return true;
 }
@@ -32,8 +31,8 @@ bool MPIMPsearch_ScrollView::ImportData(BoardHistoryList_toPad* list, int langua
     for (std::size_t i = 0; i < shown; ++i) {
         const BoardHistoryList_toPad::BoardHistory_one& row = list->m_vecHistory[i];
         top -= h;
-        AddRowOne(row.get_iBoardNum(), row.get_strDeclarer_Contract_Result(),
-                  row.get_iBaseScore(), engine::Size(view.width, h), top);
+        AddRowOne(row.get_iBoardNum(), row.get_strDeclarer_Contract_Result(), row.get_iBaseScore(),
+                  engine::Size(view.width, h), top);
     }
     set_inner_container_size(engine::Size(view.width, content));
     jump_to_top();

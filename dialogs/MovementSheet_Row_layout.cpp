@@ -15,13 +15,7 @@ engine::Label* MovementSheet_Row_layout::getLabel_VS0() {
 }
 
 engine::Label* MovementSheet_Row_layout::getLabel_TableNum() {
-    const bool made = static_cast<bool>(m_pLabelTableNum);
-    engine::Label* label = td_parts::text_label(m_pLabelTableNum, this);
-    if (!made) {
-        label->set_anchor_point(engine::Point(0, 0.5f));
-        label->set_horizontal_alignment(engine::HAlign::Left);
-    }
-    return label;
+    return td_parts::left_label(m_pLabelTableNum, this);
 }
 
 engine::Label* MovementSheet_Row_layout::getLabel_VS1() {
@@ -32,6 +26,8 @@ void MovementSheet_Row_layout::ImportData_and_CreateCell(int index, std::string 
                                                          std::string second, std::string tableNum,
                                                          int ownTable) {
     const engine::Size s = get_content_size();
+    // In 48ths of the width: the sides get 20 each and the table number the
+    // 8 between them, since team and pair names are the long texts here.
     const float w = s.width / 48;
     const int table = Convert_bb::atoi(tableNum, 0);
     set_background_color_type(engine::BackgroundColorType::Solid);
@@ -52,16 +48,17 @@ void MovementSheet_Row_layout::ImportData_and_CreateCell(int index, std::string 
         engine::Color4B colour;
     };
     const Cell cells[] = {
-        {getLabel_VS0(), &first, 0, 12, side_colour},
-        {getLabel_TableNum(), &tableNum, 12, 36, engine::Color4B(0, 96, 0, 255)},
-        {getLabel_VS1(), &second, 36, 48, side_colour},
+        {getLabel_VS0(), &first, 0, 20, side_colour},
+        {getLabel_TableNum(), &tableNum, 20, 28, engine::Color4B(0, 96, 0, 255)},
+        {getLabel_VS1(), &second, 28, 48, side_colour},
     };
     for (const Cell& c : cells) {
         c.label->set_string(*c.text);
         c.label->set_text_color(c.colour);
         const engine::Rect column(c.from * w, 0, (c.to - c.from) * w, s.height);
         RectFunc_ui::SetLabel_Pos_HAlign_new(c.label, column, 1);
-        RectFunc_ui::fit_label_width(c.label, column.width() - 2);
+        // Clear of the list's scroll bar at the right edge.
+        RectFunc_ui::fit_label_width(c.label, 0.92f * column.width());
     }
 }
 

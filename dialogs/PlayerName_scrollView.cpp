@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dialogs/Dlg_Fill_Line_Up.h"
+#include "dialogs/TdDialog_parts.h"
 #include "ui/Button_bb.h"
 #include "ui/RectFunc_ui.h"
 
@@ -12,9 +13,7 @@ PlayerName_scrollView* PlayerName_scrollView::create() {
 
 bool PlayerName_scrollView::init() {
     if (!engine::ScrollView::init()) return false;
-    set_bounce_enabled(false);
-    set_scroll_bar_color(engine::Color3B(0, 128, 128));
-    set_scroll_bar_position_from_corner(engine::Point(2, 2));
+    td_parts::style_list(this, false);
     set_delegate(this);
     set_background_color_type(engine::BackgroundColorType::Solid);
     set_background_color(engine::Color3B(172, 197, 197));
@@ -43,15 +42,15 @@ void PlayerName_scrollView::Import_and_Show_PlayerName_scrollView(StringArray_bb
     const float d = count < 7 ? size.height / 6 : size.height / static_cast<float>(count);
     for (std::size_t k = 0; k < m_arrNames.m_vecString.size(); ++k) {
         const int tag = kFirstTag + static_cast<int>(k);
-        Button_bb* button =
-            Button_bb::CreateButton_20190721("image/button_back_green.png",
-                                             m_arrNames.m_vecString[k], tag, this,
-                                             [this](int t) { OnClick_btn(t); });
+        Button_bb* button = Button_bb::CreateButton_20190721("image/button_back_green.png",
+                                                             m_arrNames.m_vecString[k], tag, this,
+                                                             [this](int t) { OnClick_btn(t); });
         if (button == nullptr) break;
         button->set_title_color(engine::Color4B(0, 0, 0, 255));
         RectFunc_ui::SetRect_cc_CenterPoint(
             button, engine::Rect(0, size.height - d * static_cast<float>(k + 1), size.width, d));
-        button->set_title_font_size(std::max(1.0f, std::min(button->get_title_font_size(), 0.6f * d)));
+        button->set_title_font_size(
+            std::max(1.0f, std::min(button->get_title_font_size(), 0.6f * d)));
         button->SetTextLeftAlign();
     }
     set_inner_container_size(size);

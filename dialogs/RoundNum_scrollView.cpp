@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dialogs/Dlg_MovementSheet.h"
+#include "dialogs/TdDialog_parts.h"
 #include "ui/Button_bb.h"
 #include "ui/PublicFunc_ui.h"
 #include "ui/RectFunc_ui.h"
@@ -16,9 +17,7 @@ RoundNum_scrollView* RoundNum_scrollView::create() {
 
 bool RoundNum_scrollView::init() {
     if (!engine::ScrollView::init()) return false;
-    set_bounce_enabled(true);
-    set_scroll_bar_color(engine::Color3B(0, 128, 128));
-    set_scroll_bar_position_from_corner(engine::Point(2, 2));
+    td_parts::style_list(this, true);
     set_delegate(this);
     return true;
 }
@@ -41,8 +40,7 @@ void RoundNum_scrollView::Import_and_Show_Round_scrollView(int roundCount, int c
         button->set_title_color(current ? engine::Color4B(255, 255, 0, 255)
                                         : engine::Color4B(255, 255, 255, 255));
         RectFunc_ui::SetRect_cc_CenterPoint(
-            button,
-            engine::Rect(0, content - b * static_cast<float>(r), view.width, b));
+            button, engine::Rect(0, content - b * static_cast<float>(r), view.width, b));
         RectFunc_ui::fit_label_width(button->get_title_label(), view.width - 4);
     }
     set_inner_container_size(engine::Size(view.width, content));

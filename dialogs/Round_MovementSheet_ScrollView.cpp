@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dialogs/MovementSheet_Row_layout.h"
+#include "dialogs/TdDialog_parts.h"
 #include "ui/PublicFunc_ui.h"
 #include "util/StringFunc_bb.h"
 
@@ -14,9 +15,7 @@ Round_MovementSheet_ScrollView* Round_MovementSheet_ScrollView::create() {
 
 bool Round_MovementSheet_ScrollView::init() {
     if (!engine::ScrollView::init()) return false;
-    set_bounce_enabled(true);
-    set_scroll_bar_color(engine::Color3B(0, 128, 128));
-    set_scroll_bar_position_from_corner(engine::Point(2, 2));
+    td_parts::style_list(this, true);
     set_delegate(this);
     return true;
 }
@@ -40,6 +39,22 @@ void Round_MovementSheet_ScrollView::ImportData_Round_MovementSheet(
         top -= h;
         AddRowOne(static_cast<int>(i) + 1, t.get_strHomeTeam_Pair0_Indi0(),
                   t.get_strAwayTeam_Pair1_Indi1(), t.get_strTableNum(), ownTable, row, top);
+    }
+    // One size for the sides' names, the smallest that fits: a list whose
+    // names jump between sizes is hard to read. A single very long name
+    // does not shrink all the others beyond a floor; it alone is smaller.
+    float scale = 1;
+    for (engine::Node* child : get_children()) {
+        if (auto* r = dynamic_cast<MovementSheet_Row_layout*>(child))
+            scale = std::min(
+                {scale, r->getLabel_VS0()->get_scale_x(), r->getLabel_VS1()->get_scale_x()});
+    }
+    scale = std::max(scale, 0.6f);
+    for (engine::Node* child : get_children()) {
+        if (auto* r = dynamic_cast<MovementSheet_Row_layout*>(child)) {
+            for (engine::Label* side : {r->getLabel_VS0(), r->getLabel_VS1()})
+                side->set_scale(std::min(scale, side->get_scale_x()));
+        }
     }
     set_inner_container_size(engine::Size(view.width, content));
     jump_to_top();

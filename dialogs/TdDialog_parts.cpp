@@ -17,8 +17,22 @@ engine::Label* text_label(engine::Ref<engine::Label>& slot, engine::Node* parent
     return slot.get();
 }
 
-engine::EditBox* edit_box(engine::Ref<engine::EditBox>& slot, engine::Node* parent,
-                          bool masked) {
+engine::Label* left_label(engine::Ref<engine::Label>& slot, engine::Node* parent) {
+    if (!slot) {
+        text_label(slot, parent);
+        slot->set_anchor_point(engine::Point(0, 0.5f));
+        slot->set_horizontal_alignment(engine::HAlign::Left);
+    }
+    return slot.get();
+}
+
+void style_list(engine::ScrollView* list, bool bounce) {
+    list->set_bounce_enabled(bounce);
+    list->set_scroll_bar_color(engine::Color3B(0, 128, 128));
+    list->set_scroll_bar_position_from_corner(engine::Point(2, 2));
+}
+
+engine::EditBox* edit_box(engine::Ref<engine::EditBox>& slot, engine::Node* parent, bool masked) {
     if (!slot) {
         slot = engine::EditBox::create(engine::Size(210, 38), "image/edit_back.png");
         if (!slot) return nullptr;
@@ -64,6 +78,18 @@ void fit_title(engine::Label* title, float bar_width) {
     if (title == nullptr) return;
     title->set_dimensions(engine::Size());
     RectFunc_ui::fit_label_width(title, bar_width);
+}
+
+void set_button_title(Button_bb* button, const std::string& title) {
+    if (button == nullptr) return;
+    button->set_title_text(title);
+    RectFunc_ui::fit_label_width(button->get_title_label(),
+                                 0.92f * button->get_content_size().width);
+}
+
+void set_ok_cancel_titles(Button_bb* ok, Button_bb* cancel) {
+    set_button_title(ok, pick(kOkTitle));
+    set_button_title(cancel, pick(kCancelTitle));
 }
 
 void forget(engine::EditBox* box) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "Dialogs_scenario.h"
 #include "TerminalHarness.h"
 #include "app/HelloWorld.h"
 #include "dialogs/Dlg_BidList.h"
@@ -23,24 +24,10 @@ namespace {
 constexpr const char* kPasswordRefusal = "Please input a password.";
 constexpr const char* kBoardRefusal = "Please select the board.";
 
-class TdDialogs : public TerminalTest {
+class TdDialogs : public DialogScenario {
 protected:
     std::string peer_address() const override {
         return "127.0.7." + std::to_string(10 + test_index());
-    }
-
-    void open_menu_command(const std::string& text) {
-        ASSERT_TRUE(tap(scene()->getBtn_setting_2024()));
-        engine::Node* item = find_node("Button", text);
-        ASSERT_NE(item, nullptr) << text;
-        ASSERT_TRUE(tap(item));
-    }
-
-    int notes_boxes() { return static_cast<int>(entries("MessageBox_20181012").size()); }
-
-    void close_notes() {
-        while (engine::Node* box = find_node("MessageBox_20181012"))
-            ASSERT_TRUE(tap(box->get_children().back()));
     }
 
     // No visible node of the scene shows `secret`.
@@ -201,8 +188,14 @@ TEST_F(TdDialogs, ClearInputFromTheMenuOpensOnTheServersListAndKeepsTheBoardButt
     ASSERT_TRUE(tap(scene()->getButton_Refresh_()));
     ASSERT_TRUE(run_until([&] { return scene()->board_buttons().size() == 3; }));
 
-    Json::Value for_clear = board_list_answer({{1, true}, {2, true}, {3, true}, {4, true},
-                                               {5, true}, {6, true}, {7, true}, {8, true},
+    Json::Value for_clear = board_list_answer({{1, true},
+                                               {2, true},
+                                               {3, true},
+                                               {4, true},
+                                               {5, true},
+                                               {6, true},
+                                               {7, true},
+                                               {8, true},
                                                {9, true}});
     for_clear["82"] = 1;
     peer().answer(msg::kBoardList, for_clear);
@@ -291,8 +284,9 @@ protected:
 
     static std::string calls(int n) {
         std::string text;
-        for (int i = 0; i < n; ++i) text += (i ? ";" : "") + std::string(i % 2 ? "P" : "1♠") +
-                                            " " + std::to_string(i + 3) + "s";
+        for (int i = 0; i < n; ++i)
+            text += (i ? ";" : "") + std::string(i % 2 ? "P" : "1♠") + " " + std::to_string(i + 3) +
+                    "s";
         return text;
     }
 };
@@ -304,8 +298,8 @@ TEST_F(BidListViewer, TheFirstCallStandsUnderTheDealer) {
         int blanks;
         int first_column;  // 0 W, 1 N, 2 E, 3 S
     };
-    for (const Case c : {Case{1, 1, 1}, Case{2, 2, 2}, Case{3, 3, 3}, Case{4, 0, 0},
-                         Case{5, 1, 1}, Case{0, 0, 0}}) {
+    for (const Case c : {Case{1, 1, 1}, Case{2, 2, 2}, Case{3, 3, 3}, Case{4, 0, 0}, Case{5, 1, 1},
+                         Case{0, 0, 0}}) {
         viewer()->Import_ShowDlg_BidList("1♣ 4s;P 2s;1♥ 10s", c.board, false);
         const auto& cells = viewer()->cell_labels();
         ASSERT_EQ(cells.size(), static_cast<std::size_t>(c.blanks + 3)) << c.board;
