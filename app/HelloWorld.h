@@ -190,6 +190,8 @@ public:
     void receive_bid(int bid, bool alert);
     void receive_partner_alert(int seat);
     void show_bid_list_times(const std::string& text, int board);
+    // The bid list viewer was hidden: its TD password goes.
+    void forget_bid_list_password();
 
     void on_view_resized() override;
 
