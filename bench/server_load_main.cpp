@@ -231,6 +231,10 @@ int main(int argc, char** argv) {
     server::ListenerOptions options;
     options.address = kServerAddress;
     options.port = kPort;
+    // Here every terminal connects from the one loopback address, where an
+    // event network gives each tablet its own; the count per address is
+    // still kept, only not bounded.
+    options.max_connections_per_address = 0;
     server::Listener scoring(
         [&handler](const std::vector<server::IncomingRequest>& batch) {
             return handler.handle_batch(batch);
