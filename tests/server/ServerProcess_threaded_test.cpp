@@ -5,6 +5,7 @@
 // 127.0.1.70).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
@@ -326,15 +327,23 @@ TEST(ServerProcess, OutputThatNobodyReadsNeitherStopsServingNorHidesTheLinesLost
     for (auto& t : clients) t.join();
     EXPECT_EQ(answered, kRequests);
 
+    // Drained now, the log first reports what it dropped; the server is
+    // stopped only then, so that its last line finds room in the queue.
+    const std::string tail = " lines dropped while the output was stalled";
     std::string text;
-    std::thread drain([&] {
+    auto read_some = [&] {
+        pollfd p{out[0], POLLIN, 0};
         char chunk[65536];
-        ssize_t n;
-        while ((n = ::read(out[0], chunk, sizeof chunk)) > 0) text.append(chunk, n);
-    });
+        const ssize_t n = ::poll(&p, 1, 10000) > 0 ? ::read(out[0], chunk, sizeof chunk) : 0;
+        if (n > 0) text.append(chunk, static_cast<std::size_t>(n));
+        return n > 0;
+    };
+    while (text.find(tail) == std::string::npos && read_some()) {
+    }
     kill(pid, SIGTERM);
+    while (read_some()) {
+    }
     const int status = wait_exit(pid);
-    drain.join();
     ::close(out[0]);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     // Every request is either in the log or in the count of lines dropped.
@@ -343,7 +352,6 @@ TEST(ServerProcess, OutputThatNobodyReadsNeitherStopsServingNorHidesTheLinesLost
          (at = text.find(" msg 103 refused: wrong join code\n", at)) != std::string::npos; ++at) {
         ++written;
     }
-    const std::string tail = " lines dropped while the output was stalled";
     const std::size_t end = text.find(tail);
     ASSERT_NE(end, std::string::npos) << text.substr(0, 200);
     const std::size_t begin = text.rfind(' ', end - 1) + 1;
