@@ -6,6 +6,7 @@
 
 #include "bridge/CSeat_const.h"
 #include "dialogs/Dlg_SendMsg_toServer.h"
+#include "dialogs/MessageBox_20181012.h"
 #include "dialogs/MainScene_host.h"
 #include "engine/scene/Action.h"
 #include "engine/scene/NodeInfo.h"
@@ -35,6 +36,24 @@ bool north_south(int seat) {
 int language() {
     MainScene_host* host = MainScene_host::get();
     return host != nullptr ? host->getLanguageCode_zr() : 0;
+}
+
+// Four people share the tablet: a note meant for one of them is turned to
+// read upright from that seat. The notes box just opened is the newest one
+// in the scene.
+void show_note_facing(const std::string& text, int seat) {
+    MainScene_host* host = MainScene_host::get();
+    if (host == nullptr) return;
+    host->ShowToast_wy(text);
+    engine::Node* scene = host->scene_node();
+    if (scene == nullptr) return;
+    const std::vector<engine::Node*>& children = scene->get_children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (auto* box = dynamic_cast<MessageBox_20181012*>(*it)) {
+            box->set_rotation(Input_Tray2024_Ctrl::rotation_facing(seat));
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -263,8 +282,9 @@ void Input_Tray2024_Ctrl::OnClick_btn(int id) {
     if (id == kBtnCallBidBox || id == kBtnHideTray) {
         if (!ended()) {
             if (!m_seatsAlert_self.m_vecNum.empty() || !m_seatsAlert_pd.m_vecNum.empty()) {
-                if (MainScene_host* host = MainScene_host::get())
-                    host->ShowToast_wy_language(kAlertPending);
+                // Told to the player who pressed Bid, the one to call.
+                show_note_facing(KK_CnEn::pickupText_byLag(kAlertPending, language()),
+                                 m_bidList.calcSeatNum_cur(get_iBoardNum()));
                 return;
             }
             // A board without a dealer has nobody to call.
@@ -297,14 +317,16 @@ void Input_Tray2024_Ctrl::OnClick_btn(int id) {
 
 void Input_Tray2024_Ctrl::OnClick_Bid_onTray(int seat) {
     if (ended() || !get_bHaveScreen() || seat < 0 || seat > 3) return;
-    MainScene_host* host = MainScene_host::get();
+    // A card on the tray's own side was tapped by the player beside its
+    // owner on that side of the screen (its partner sits beyond the
+    // screen): the note faces that player.
     const bool southWest = IsOn_TheSouthwestSide();
     if (southWest && (seat == 2 || seat == 3)) {
-        if (host != nullptr) host->ShowToast_wy(KK_CnEn::pickupText_byLag(kSideSouthWest, language()));
+        show_note_facing(KK_CnEn::pickupText_byLag(kSideSouthWest, language()), 5 - seat);
         return;
     }
     if (!southWest && (seat == 0 || seat == 1)) {
-        if (host != nullptr) host->ShowToast_wy(KK_CnEn::pickupText_byLag(kSideNorthEast, language()));
+        show_note_facing(KK_CnEn::pickupText_byLag(kSideNorthEast, language()), 1 - seat);
         return;
     }
     Build_send_Msg_Alert_fromPD(seat);

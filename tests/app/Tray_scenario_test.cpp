@@ -168,6 +168,8 @@ TEST_F(Tray, AWholeAuctionWithAnOwnAlertIsAcknowledgedOnTheRightSideOnly) {
     ASSERT_TRUE(tap(tray()->getBtn_CallBidBox_()));
     EXPECT_FALSE(box()->is_visible());
     EXPECT_EQ(entries("Label", "Alert status, Cannot bid.").size(), 1u);
+    // Told to East, who pressed Bid.
+    EXPECT_EQ(find_node("MessageBox_20181012")->get_rotation(), 270);
     close_notes();
 
     ASSERT_TRUE(tap(tray()->getBtn_SawTheAlert_Seat(1)));
@@ -291,6 +293,7 @@ TEST_F(Tray, ACardOnTheTraysOwnSideCannotBeAlertedAndSaysSoInBothLanguages) {
                       "alerted here.")
                   .size(),
               1u);
+    EXPECT_EQ(find_node("MessageBox_20181012")->get_rotation(), 90);  // West, beside South
     close_notes();
     open_board(1, bidding({call(1, 0)}));  // East to call: north-east
     ASSERT_TRUE(tap(tray()->bid_cards()[0].get()));
@@ -299,6 +302,7 @@ TEST_F(Tray, ACardOnTheTraysOwnSideCannotBeAlertedAndSaysSoInBothLanguages) {
                       "alerted here.")
                   .size(),
               1u);
+    EXPECT_EQ(find_node("MessageBox_20181012")->get_rotation(), 270);  // East, beside North
     close_notes();
     // Without a screen nothing can be alerted.
     open_board(1, bidding({call(1, 0), kPass}), false);
