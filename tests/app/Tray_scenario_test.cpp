@@ -686,6 +686,7 @@ TEST_F(Tray, UndoRightAfterACallNeedsNoPasswordAndTheNextOneDoes) {
     dlg->ImportData_and_ShowDlg_Undo(scene()->tray_board());
     EXPECT_TRUE(dlg->getLabel_Title_Password()->is_visible());
     ASSERT_TRUE(dlg->getEditBox_Password()->is_visible());
+    EXPECT_EQ(dlg->getEditBox_Password()->get_font_color(), engine::Color4B(0, 0, 0, 255));
     ASSERT_TRUE(tap(dlg->getEditBox_Password()));
     ASSERT_TRUE(type("td-secret"));
     EXPECT_TRUE(entries("EditBox", "td-secret").empty());
