@@ -185,7 +185,13 @@ int Input_Tray2024_Ctrl::get_iBoardNum() const {
     return Convert_bb::atoi(m_pLabelBoard->get_string(), 0);
 }
 
+int Input_Tray2024_Ctrl::seat_to_call() const {
+    if (CSeat_const::dealer_of_board(get_iBoardNum()) < 0) return -1;
+    return m_bidList.calcSeatNum_cur(get_iBoardNum());
+}
+
 int Input_Tray2024_Ctrl::declarer_seat() const {
+    if (CSeat_const::dealer_of_board(get_iBoardNum()) < 0) return -1;
     return m_bidList.calcSeatNum_Declarer(get_iBoardNum());
 }
 
@@ -223,7 +229,7 @@ bool Input_Tray2024_Ctrl::ReceiveBid_Tray(char bid, bool alert) {
     if (Input_Tray_BidBox_BigWord* box = getInput_Tray_BidBox_BigWord()) box->set_visible(false);
 
     const int n = static_cast<int>(m_bidList.m_vecBid.size());
-    const int seat = m_bidList.calcSeatNum_cur(get_iBoardNum());
+    const int seat = seat_to_call();
     const engine::Rect tray = calcRect_ThisTray();
     if (seat >= 0 && seat <= 3) {
         if (Button_BidCard_inTray* card = getBtn_bidCard_new(n, bid)) {
@@ -266,7 +272,7 @@ void Input_Tray2024_Ctrl::AnimationFinished_OutCard() {
 // --- the players' taps ----------------------------------------------------------
 
 bool Input_Tray2024_Ctrl::IsOn_TheSouthwestSide() const {
-    const int cur = m_bidList.calcSeatNum_cur(get_iBoardNum());
+    const int cur = seat_to_call();
     if (m_seatsAlert_self.m_vecNum.empty() && m_seatsAlert_pd.m_vecNum.empty())
         return cur == 2 || cur == 3;
     switch (cur) {
@@ -284,11 +290,11 @@ void Input_Tray2024_Ctrl::OnClick_btn(int id) {
             if (!m_seatsAlert_self.m_vecNum.empty() || !m_seatsAlert_pd.m_vecNum.empty()) {
                 // Told to the player who pressed Bid, the one to call.
                 show_note_facing(KK_CnEn::pickupText_byLag(kAlertPending, language()),
-                                 m_bidList.calcSeatNum_cur(get_iBoardNum()));
+                                 seat_to_call());
                 return;
             }
             // A board without a dealer has nobody to call.
-            if (m_bidList.calcSeatNum_cur(get_iBoardNum()) < 0) return;
+            if (seat_to_call() < 0) return;
             if (Input_Tray_BidBox_BigWord* box = getInput_Tray_BidBox_BigWord()) {
                 box->ShowWnd_BidBox_BigWord(m_bidList, get_iBoardNum(), get_bHaveScreen(),
                                             layout_area());

@@ -94,6 +94,9 @@ public:
     void AnimationFinished_Openning();
 
     bool IsOn_TheSouthwestSide() const;
+    // The seat to call, -1 once the bidding has ended or when the board
+    // number gives no dealer (then no seat is ever to call).
+    int seat_to_call() const;
     void Build_send_Msg_Alert_fromPD(int seat);
     const ArrayNum_bb<int>& seats_alert_self() const { return m_seatsAlert_self; }
     const ArrayNum_bb<int>& seats_alert_pd() const { return m_seatsAlert_pd; }

@@ -90,7 +90,7 @@ void Input_Tray2024_Ctrl::Show_Tray_BidList() {
 
     int mark = -1;
     if (!end) {
-        mark = m_bidList.calcSeatNum_cur(get_iBoardNum());
+        mark = seat_to_call();
     } else if (!m_bidList.IsAllPass()) {
         const int declarer = declarer_seat();
         if (declarer >= 0 && declarer <= 3) mark = (declarer + 1) % 4;
@@ -167,7 +167,7 @@ void Input_Tray2024_Ctrl::BidBtn_byTray_setPosSizeRotation_etc(const engine::Rec
         one->set_iSeatNum(seat);
         rows[static_cast<std::size_t>(seat)].push_back(one);
     }
-    const int cur = m_bidList.calcSeatNum_cur(board);
+    const int cur = seat_to_call();
     for (int seat = 0; seat < 4; ++seat) {
         BidBtn_byTray_setPosSizeRotation_etc_bySeat2022(tray, seat,
                                                         rows[static_cast<std::size_t>(seat)],

@@ -12,6 +12,7 @@
 #include "net/JsonFunc_std.h"
 #include "net/Protocol.h"
 #include "panels/Input_Tray2024_Ctrl.h"
+#include "ui/PublicFunc_ui.h"
 
 namespace test_support {
 namespace {
@@ -715,6 +716,23 @@ TEST_F(Tray, AnUndoThatCannotBeSentKeepsTheDialogAndTheFastMark) {
     ASSERT_TRUE(tap(dlg->GetButton_cancel()));
     open_board(7, bidding({kPass}));
     EXPECT_FALSE(Dlg_Undo::m_bUndo_fast);
+}
+
+TEST_F(Tray, ABoardWithoutADealerGetsNoCardsAndNoBidBox) {
+    start();
+    // Not reachable through the board buttons (the main scene opens no
+    // board below 1), so the tray is opened directly.
+    BidList_data_zr bids;
+    bids.BidList_2_str(bidding({call(1, 0), kPass}), false);
+    tray()->ShowWnd_Tray_ExternalCall(PublicFunc_ui::getcalcRect_Screen(), 0, 0, bids, true);
+    EXPECT_TRUE(tray()->bid_cards().empty());
+    EXPECT_FALSE(tray()->getBtn_CallBidBox_()->is_visible());
+    tray()->OnClick_btn(Input_Tray2024_Ctrl::kBtnCallBidBox);
+    EXPECT_FALSE(box()->is_visible());
+    EXPECT_TRUE(tray()->ReceiveBid_Tray(kPass, false));
+    EXPECT_TRUE(tray()->bid_cards().empty());
+    advance(1);
+    EXPECT_TRUE(tray()->bid_cards().empty());
 }
 
 }  // namespace
