@@ -735,6 +735,37 @@ TEST_F(Tray, ABoardWithoutADealerGetsNoCardsAndNoBidBox) {
     EXPECT_TRUE(tray()->bid_cards().empty());
 }
 
+TEST_F(Tray, TheLastPassShowsTheLeadAtOnceAndTheEndedTrayWhenItsCardArrives) {
+    start();
+    open_board(1, bidding({call(1, 0), kPass, kPass}));
+    ASSERT_TRUE(tray()->Receive_Alert_pd(0));
+    ASSERT_FALSE(saw_alert_buttons().empty());
+    const float bidding_height = tray()->getLayout_SeatTitle(0)->get_content_size().height;
+    ASSERT_TRUE(tray()->ReceiveBid_Tray(kPass, false));
+    // At once: no alert buttons or marks, the lead entry shown.
+    EXPECT_TRUE(saw_alert_buttons().empty());
+    for (const auto& card : tray()->bid_cards()) EXPECT_FALSE(card->isVisible_Alert_pd());
+    EXPECT_TRUE(tray()->getLabel_Title_OpenningLead()->is_visible());
+    // The card still moves: the strips keep their bidding shape until it
+    // arrives.
+    engine::Ref<Button_BidCard_inTray> moving = tray()->bid_cards().back();
+    EXPECT_GT(moving->number_of_running_actions(), 0u);
+    EXPECT_EQ(tray()->getLayout_SeatTitle(0)->get_content_size().height, bidding_height);
+    advance(1);
+    EXPECT_LT(tray()->getLayout_SeatTitle(0)->get_content_size().height, bidding_height);
+    EXPECT_TRUE(tray()->getLabel_LeadArrow()->is_visible());
+
+    // A card removed while it moves stops moving and never arrives.
+    open_board(1, bidding({call(1, 0)}));
+    ASSERT_TRUE(tray()->ReceiveBid_Tray(kPass, false));
+    moving = tray()->bid_cards().back();
+    ASSERT_GT(moving->number_of_running_actions(), 0u);
+    tray()->Show_Tray_BidList();
+    EXPECT_EQ(moving->number_of_running_actions(), 0u);
+    EXPECT_EQ(moving->get_parent(), nullptr);
+    EXPECT_EQ(tray()->bid_cards().size(), 2u);
+}
+
 }  // namespace
 }  // namespace test_support
 
