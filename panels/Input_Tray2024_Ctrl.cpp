@@ -6,8 +6,8 @@
 
 #include "bridge/CSeat_const.h"
 #include "dialogs/Dlg_SendMsg_toServer.h"
-#include "dialogs/MessageBox_20181012.h"
 #include "dialogs/MainScene_host.h"
+#include "dialogs/MessageBox_20181012.h"
 #include "engine/scene/Action.h"
 #include "engine/scene/NodeInfo.h"
 #include "net/CommMsg_kk.h"
@@ -31,11 +31,6 @@ constexpr const char* kConfirmText = "你要 对同伴的叫品 做出提醒么?
 
 bool north_south(int seat) {
     return seat == 0 || seat == 2;
-}
-
-int language() {
-    MainScene_host* host = MainScene_host::get();
-    return host != nullptr ? host->getLanguageCode_zr() : 0;
 }
 
 // Four people share the tablet: a note meant for one of them is turned to
@@ -64,11 +59,20 @@ Input_Tray2024_Ctrl* Input_Tray2024_Ctrl::create() {
 
 float Input_Tray2024_Ctrl::rotation_facing(int seat) {
     switch (seat) {
-        case 0: return 180;
-        case 1: return 270;
-        case 3: return 90;
-        default: return 0;
+        case 0:
+            return 180;
+        case 1:
+            return 270;
+        case 3:
+            return 90;
+        default:
+            return 0;
     }
+}
+
+int Input_Tray2024_Ctrl::language() {
+    MainScene_host* host = MainScene_host::get();
+    return host != nullptr ? host->getLanguageCode_zr() : 0;
 }
 
 bool Input_Tray2024_Ctrl::is_call_code(int code) {
@@ -140,10 +144,18 @@ Layout_SeatTitle* Input_Tray2024_Ctrl::getLayout_SeatTitle(int seat) {
     }
     return slot.get();
 }
-Layout_SeatTitle* Input_Tray2024_Ctrl::getLayout_SeatTitle_north() { return getLayout_SeatTitle(0); }
-Layout_SeatTitle* Input_Tray2024_Ctrl::getLayout_SeatTitle_east() { return getLayout_SeatTitle(1); }
-Layout_SeatTitle* Input_Tray2024_Ctrl::getLayout_SeatTitle_south() { return getLayout_SeatTitle(2); }
-Layout_SeatTitle* Input_Tray2024_Ctrl::getLayout_SeatTitle_west() { return getLayout_SeatTitle(3); }
+Layout_SeatTitle* Input_Tray2024_Ctrl::getLayout_SeatTitle_north() {
+    return getLayout_SeatTitle(0);
+}
+Layout_SeatTitle* Input_Tray2024_Ctrl::getLayout_SeatTitle_east() {
+    return getLayout_SeatTitle(1);
+}
+Layout_SeatTitle* Input_Tray2024_Ctrl::getLayout_SeatTitle_south() {
+    return getLayout_SeatTitle(2);
+}
+Layout_SeatTitle* Input_Tray2024_Ctrl::getLayout_SeatTitle_west() {
+    return getLayout_SeatTitle(3);
+}
 
 engine::CheckBox* Input_Tray2024_Ctrl::getCheckBox_TableScreen() {
     if (!m_pTableScreen) {
@@ -158,27 +170,40 @@ engine::CheckBox* Input_Tray2024_Ctrl::getCheckBox_TableScreen() {
     return m_pTableScreen.get();
 }
 
-Button_bb* Input_Tray2024_Ctrl::getBtn_Send_OK() { return make_button(m_pBtnSendOK, kBtnSendOK); }
+Button_bb* Input_Tray2024_Ctrl::getBtn_Send_OK() {
+    return make_button(m_pBtnSendOK, kBtnSendOK);
+}
 Button_bb* Input_Tray2024_Ctrl::getBtn_CallBidBox_() {
     Button_bb* b = make_button(m_pBtnCallBidBox, kBtnCallBidBox);
     return b;
 }
-Button_bb* Input_Tray2024_Ctrl::getBtn_HideTray_() { return make_button(m_pBtnHideTray, kBtnHideTray); }
+Button_bb* Input_Tray2024_Ctrl::getBtn_HideTray_() {
+    return make_button(m_pBtnHideTray, kBtnHideTray);
+}
 
 Button_bb* Input_Tray2024_Ctrl::getBtn_SawTheAlert_Seat(int seat) {
     if (seat < 0 || seat > 3) return nullptr;
     const bool made = static_cast<bool>(m_pBtnSawAlert[static_cast<std::size_t>(seat)]);
-    Button_bb* b = make_button(m_pBtnSawAlert[static_cast<std::size_t>(seat)], kBtnSawAlertN + seat);
+    Button_bb* b =
+        make_button(m_pBtnSawAlert[static_cast<std::size_t>(seat)], kBtnSawAlertN + seat);
     if (b != nullptr && !made) {
         b->set_title_color(engine::Color4B(64, 64, 64, 255));
         b->set_visible(false);
     }
     return b;
 }
-Button_bb* Input_Tray2024_Ctrl::getBtn_SawTheAlert_SeatN() { return getBtn_SawTheAlert_Seat(0); }
-Button_bb* Input_Tray2024_Ctrl::getBtn_SawTheAlert_SeatE() { return getBtn_SawTheAlert_Seat(1); }
-Button_bb* Input_Tray2024_Ctrl::getBtn_SawTheAlert_SeatS() { return getBtn_SawTheAlert_Seat(2); }
-Button_bb* Input_Tray2024_Ctrl::getBtn_SawTheAlert_SeatW() { return getBtn_SawTheAlert_Seat(3); }
+Button_bb* Input_Tray2024_Ctrl::getBtn_SawTheAlert_SeatN() {
+    return getBtn_SawTheAlert_Seat(0);
+}
+Button_bb* Input_Tray2024_Ctrl::getBtn_SawTheAlert_SeatE() {
+    return getBtn_SawTheAlert_Seat(1);
+}
+Button_bb* Input_Tray2024_Ctrl::getBtn_SawTheAlert_SeatS() {
+    return getBtn_SawTheAlert_Seat(2);
+}
+Button_bb* Input_Tray2024_Ctrl::getBtn_SawTheAlert_SeatW() {
+    return getBtn_SawTheAlert_Seat(3);
+}
 
 int Input_Tray2024_Ctrl::get_iBoardNum() const {
     if (!m_pLabelBoard) return 0;
@@ -276,11 +301,16 @@ bool Input_Tray2024_Ctrl::IsOn_TheSouthwestSide() const {
     if (m_seatsAlert_self.m_vecNum.empty() && m_seatsAlert_pd.m_vecNum.empty())
         return cur == 2 || cur == 3;
     switch (cur) {
-        case 3: return true;
-        case 1: return false;
-        case 2: return m_seatsAlert_self.m_vecNum.empty();
-        case 0: return m_seatsAlert_self.isContain(3);
-        default: return true;
+        case 3:
+            return true;
+        case 1:
+            return false;
+        case 2:
+            return m_seatsAlert_self.m_vecNum.empty();
+        case 0:
+            return m_seatsAlert_self.isContain(3);
+        default:
+            return true;
     }
 }
 
@@ -347,9 +377,9 @@ void Input_Tray2024_Ctrl::Build_send_Msg_Alert_fromPD(int seat) {
     JsonFunc_std::Add_int_(&msg, key::kBoardNum, get_iBoardNum());
     if (Dlg_SendMsg_toServer* dlg = host->getDlg_SendMsg_toServer()) {
         const int lang = language();
-        dlg->ImportData_and_Show_Dlg_SendMsg_toServer(KK_CnEn::pickupText_byLag(kConfirmTitle, lang),
-                                                      KK_CnEn::pickupText_byLag(kConfirmText, lang),
-                                                      &msg, (seat + 2) % 4);
+        dlg->ImportData_and_Show_Dlg_SendMsg_toServer(
+            KK_CnEn::pickupText_byLag(kConfirmTitle, lang),
+            KK_CnEn::pickupText_byLag(kConfirmText, lang), &msg, (seat + 2) % 4);
     }
 }
 

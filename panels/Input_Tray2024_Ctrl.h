@@ -65,6 +65,8 @@ public:
     // Whether an answer's call code names a call (32..69), read before it
     // is narrowed to one byte.
     static bool is_call_code(int code);
+    // The main scene's language code, 0 Chinese before there is one.
+    static int language();
 
     // --- called by the main scene ---------------------------------------
     void ShowWnd_Tray_ExternalCall(const engine::Rect& rect, int boardNum, int vul,

@@ -45,7 +45,8 @@ TEST(TrayGeometry, TheSeatStripsNeverOverlapWhileBiddingOrOnceEnded) {
         for (int a = 0; a < 4; ++a) {
             EXPECT_TRUE(inside(Geo::calcRect_Seat(t, a, ended), t)) << a;
             for (int b = a + 1; b < 4; ++b)
-                EXPECT_FALSE(overlap(Geo::calcRect_Seat(t, a, ended), Geo::calcRect_Seat(t, b, ended)))
+                EXPECT_FALSE(
+                    overlap(Geo::calcRect_Seat(t, a, ended), Geo::calcRect_Seat(t, b, ended)))
                     << a << " " << b << " " << ended;
         }
     }
@@ -82,7 +83,8 @@ TEST(TrayGeometry, CardsOfALongRowAreSqueezedAlongTheStripOnly) {
         for (int n : {1, 3, 8, 12}) {
             const Rect last = Geo::calcRect_BidCard_2022(t, seat, n - 1, n, card, false);
             EXPECT_NEAR(last.height(), across ? strip.width() : strip.height(), 0.01f);
-            EXPECT_LE(last.width() * 0.5f * static_cast<float>(n), room - 0.6f * last.height() + 0.01f)
+            EXPECT_LE(last.width() * 0.5f * static_cast<float>(n),
+                      room - 0.6f * last.height() + 0.01f)
                 << seat << " " << n;
             // Laid out along the strip from the seat's own starting corner.
             const Rect first = Geo::calcRect_BidCard_2022(t, seat, 0, n, card, false);

@@ -20,7 +20,9 @@ namespace {
 constexpr int kPass = 67;
 constexpr int kDouble = 68;
 constexpr int kRedouble = 69;
-constexpr int call(int level, int strain) { return 27 + 5 * level + strain; }
+constexpr int call(int level, int strain) {
+    return 27 + 5 * level + strain;
+}
 
 // The bidding as the server sends it: code, then a mark per call.
 std::string bidding(const std::vector<int>& codes) {
@@ -121,8 +123,9 @@ protected:
     }
 
     engine::Point suit_home(int suit) {
-        const engine::Rect r = Input_Tray2024_Ctrl::RectFunc_Tray_2024::calcRect_btnSuit_OpenningLead(
-            tray()->layout_area(), suit);
+        const engine::Rect r =
+            Input_Tray2024_Ctrl::RectFunc_Tray_2024::calcRect_btnSuit_OpenningLead(
+                tray()->layout_area(), suit);
         return engine::Point(r.mid_x(), r.mid_y());
     }
 
@@ -613,10 +616,11 @@ TEST_F(Tray, TheResultBoxesFollowTheContractLevel) {
     };
     const Case cases[] = {
         {1, {"make", "+1", "+2", "+3", "+4", "+5", "+6", "-1", "-2", "-3", "-4", "-5", "-6", "-7"}},
-        {7, {"make", "-1", "-2", "-3", "-4", "-5", "-6", "-7", "-8", "-9", "-10", "-11", "-12",
-             "-13"}},
-        {4, {"make", "+1", "+2", "+3", "-1", "-2", "-3", "-4", "-5", "-6", "-7", "-8", "-9",
-             "-10"}},
+        {7,
+         {"make", "-1", "-2", "-3", "-4", "-5", "-6", "-7", "-8", "-9", "-10", "-11", "-12",
+          "-13"}},
+        {4,
+         {"make", "+1", "+2", "+3", "-1", "-2", "-3", "-4", "-5", "-6", "-7", "-8", "-9", "-10"}},
     };
     for (const Case& c : cases) {
         open_board(1, bidding({call(c.level, 2), kPass, kPass, kPass}));
@@ -625,7 +629,8 @@ TEST_F(Tray, TheResultBoxesFollowTheContractLevel) {
         ASSERT_TRUE(tap(tray()->getCheckBox_Openning_Rank(2)));
         for (int k = 0; k < 14; ++k) {
             EXPECT_TRUE(tray()->getCheckBox_Result_(k)->is_visible());
-            EXPECT_EQ(tray()->getLabel_Result_(k)->get_string(), c.labels[static_cast<std::size_t>(k)]);
+            EXPECT_EQ(tray()->getLabel_Result_(k)->get_string(),
+                      c.labels[static_cast<std::size_t>(k)]);
         }
         EXPECT_EQ(tray()->getLabel_Result_(0)->get_text_color(), engine::Color4B(192, 0, 0, 255));
         EXPECT_EQ(tray()->getLabel_Result_(13)->get_text_color(), engine::Color4B(0, 0, 144, 255));
@@ -847,7 +852,8 @@ TEST_F(TrayLooks, ALongAuctionKeepsEveryCardInsideItsStrip) {
     ASSERT_EQ(tray()->bid_cards().size(), 30u);
     for (const auto& card : tray()->bid_cards()) {
         const int seat = card->get_iSeatNum();
-        const engine::Rect strip = Input_Tray2024_Ctrl::RectFunc_Tray_2024::calcRect_Seat(t, seat, false);
+        const engine::Rect strip =
+            Input_Tray2024_Ctrl::RectFunc_Tray_2024::calcRect_Seat(t, seat, false);
         const engine::Rect box = card->get_bounding_box();
         EXPECT_GE(box.min_x(), strip.min_x() - 0.5f) << seat;
         EXPECT_LE(box.max_x(), strip.max_x() + 0.5f) << seat;
@@ -855,7 +861,8 @@ TEST_F(TrayLooks, ALongAuctionKeepsEveryCardInsideItsStrip) {
         EXPECT_LE(box.max_y(), strip.max_y() + 0.5f) << seat;
         // Squeezed along the strip, never across it.
         const bool across = seat == 1 || seat == 3;
-        EXPECT_NEAR(across ? box.width() : box.height(), across ? strip.width() : strip.height(), 0.5f);
+        EXPECT_NEAR(across ? box.width() : box.height(), across ? strip.width() : strip.height(),
+                    0.5f);
     }
 }
 

@@ -1,15 +1,14 @@
 // A whole board bid, alerted, led and scored on the tray against the built
 // scoring server with the demo event, checked in the terminal and in what
 // the server stored. Loopback address: 127.0.5.250 (the server).
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <fcntl.h>
-
 #include <chrono>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "TerminalHarness.h"
@@ -28,7 +27,9 @@ namespace {
 
 constexpr const char* kServerAddress = "127.0.5.250";
 constexpr int kPass = 67;
-constexpr int call(int level, int strain) { return 27 + 5 * level + strain; }
+constexpr int call(int level, int strain) {
+    return 27 + 5 * level + strain;
+}
 
 class TrayOnServer : public TerminalTest {
 protected:
@@ -40,9 +41,8 @@ protected:
         if (HasFatalFailure()) return;
         db_ = (data_dir() / "event.db").string();
         const std::string log = (data_dir() / "server.log").string();
-        std::vector<std::string> args = {TT_SCORING_SERVER, "--event", TT_DEMO_EVENT,
-                                         "--db",            db_,       "--listen",
-                                         kServerAddress};
+        std::vector<std::string> args = {
+            TT_SCORING_SERVER, "--event", TT_DEMO_EVENT, "--db", db_, "--listen", kServerAddress};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -123,9 +123,9 @@ TEST_F(TrayOnServer, ABoardIsBidAlertedLedAndScored) {
     bid(call(1, 2), true);  // North 1H, alerted
     ASSERT_TRUE(tray()->getBtn_SawTheAlert_Seat(1)->is_visible());
     ASSERT_TRUE(tap(tray()->getBtn_SawTheAlert_Seat(1)));
-    bid(kPass);          // East
-    bid(call(2, 2));     // South 2H
-    bid(kPass);          // West
+    bid(kPass);       // East
+    bid(call(2, 2));  // South 2H
+    bid(kPass);       // West
     // North alerts partner's 2H; the confirmation faces North.
     ASSERT_TRUE(tap(tray()->bid_cards()[2].get()));
     auto* confirm = static_cast<Dlg_SendMsg_toServer*>(find_node("Dlg_SendMsg_toServer"));
@@ -137,7 +137,7 @@ TEST_F(TrayOnServer, ABoardIsBidAlertedLedAndScored) {
     EXPECT_TRUE(tray()->bid_cards()[2]->isVisible_Alert_pd());
     ASSERT_TRUE(tray()->getBtn_SawTheAlert_Seat(1)->is_visible());
     ASSERT_TRUE(tap(tray()->getBtn_SawTheAlert_Seat(1)));
-    bid(call(4, 2));     // North 4H
+    bid(call(4, 2));  // North 4H
     bid(kPass);
     bid(kPass);
     bid(kPass);
@@ -169,7 +169,8 @@ TEST_F(TrayOnServer, ABoardIsBidAlertedLedAndScored) {
     auto storage = server::Storage::open(db_, &error);
     ASSERT_NE(storage, nullptr) << error;
     const auto calls = storage->calls(1, 1);
-    const std::vector<int> codes = {call(1, 2), kPass, call(2, 2), kPass, call(4, 2), kPass, kPass, kPass};
+    const std::vector<int> codes = {call(1, 2), kPass, call(2, 2), kPass,
+                                    call(4, 2), kPass, kPass,      kPass};
     ASSERT_EQ(calls.size(), codes.size());
     for (std::size_t i = 0; i < codes.size(); ++i) EXPECT_EQ(calls[i].code, codes[i]) << i;
     EXPECT_TRUE(calls[0].alert_self);
