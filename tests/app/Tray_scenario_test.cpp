@@ -771,6 +771,23 @@ TEST_F(Tray, TheLastPassShowsTheLeadAtOnceAndTheEndedTrayWhenItsCardArrives) {
     EXPECT_EQ(tray()->bid_cards().size(), 2u);
 }
 
+TEST_F(Tray, AnAlertConfirmationThatCannotBeSentStaysOpenToBeSentAgain) {
+    start();
+    open_board(1, bidding({call(1, 0), kPass, call(1, 2), kPass}));
+    scene()->setting().set_strServerIP("127.0.5.202");  // nobody listens there
+    ASSERT_TRUE(tap(tray()->bid_cards()[2].get()));
+    auto* dlg = static_cast<Dlg_SendMsg_toServer*>(find_node("Dlg_SendMsg_toServer"));
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(tap(dlg->GetButton_sure()));
+    EXPECT_EQ(find_node("Dlg_SendMsg_toServer"), dlg);
+    EXPECT_TRUE(tray()->seats_alert_pd().m_vecNum.empty());
+    close_notes();
+    scene()->setting().set_strServerIP(peer_address());
+    ASSERT_TRUE(tap(dlg->GetButton_sure()));
+    ASSERT_TRUE(run_until([&] { return tray()->seats_alert_pd().isContain(2); }));
+    EXPECT_EQ(find_node("Dlg_SendMsg_toServer"), nullptr);
+}
+
 }  // namespace
 }  // namespace test_support
 
