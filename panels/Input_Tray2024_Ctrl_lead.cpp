@@ -27,21 +27,6 @@ constexpr int kNoResult = 7;
 constexpr int kZLeadSuit = 3000;
 constexpr int kZLeadOnCover = 4001;
 
-engine::Color4B suit_colour(int suit) {
-    switch (suit) {
-        case 0:
-            return engine::Color4B(48, 96, 0, 255);
-        case 1:
-            return engine::Color4B(229, 81, 11, 255);
-        case 2:
-            return engine::Color4B(203, 36, 32, 255);
-        case 3:
-            return engine::Color4B(19, 53, 143, 255);
-        default:
-            return engine::Color4B(0, 0, 0, 255);
-    }
-}
-
 // The title rows below the tray are thin: a label is scaled down until it
 // fits its row both ways, never up.
 void fit_label(engine::Label* label, const engine::Rect& r) {
@@ -79,7 +64,7 @@ engine::CheckBox* Input_Tray2024_Ctrl::getCheckBox_Openning_suit(int suit) {
         engine::Ref<engine::Label>& label = m_pLeadSuitLabels[static_cast<std::size_t>(suit)];
         label = engine::Label::create("0", PublicFunc_ui::getFontName_wy(),
                                       std::max(1.0f, 0.75f * size.height));
-        label->set_text_color(suit_colour(suit));
+        label->set_text_color(colour_of_strain(suit));
         label->set_position(0.66f * size.width, 0.5f * size.height);
         slot->add_child(label.get(), 100);
     }
