@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "ScriptedPeer.h"
+#include "tests/app/ScriptedPeer.h"
 #include "app/HelloWorld.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/UiThreadQueue.h"
