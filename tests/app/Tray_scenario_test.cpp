@@ -687,9 +687,13 @@ TEST_F(Tray, UndoRightAfterACallNeedsNoPasswordAndTheNextOneDoes) {
     ASSERT_TRUE(run_until([&] { return notes_boxes() == 1; }));
     close_notes();
 
-    // The next undo before another call asks for the TD's password.
-    dlg = scene()->getDlg_Undo();
-    dlg->ImportData_and_ShowDlg_Undo(scene()->tray_board());
+    // The next undo before another call asks for the TD's password; the
+    // menu's Undo names the tray's board.
+    ASSERT_TRUE(tap(scene()->getBtn_setting_2024()));
+    ASSERT_TRUE(tap(find_node("Button", "Undo")));
+    dlg = static_cast<Dlg_Undo*>(find_node("Dlg_Undo"));
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->getLabel_DlgTitle1()->get_string(), "  Bid undo  7");
     EXPECT_TRUE(dlg->getLabel_Title_Password()->is_visible());
     ASSERT_TRUE(dlg->getEditBox_Password()->is_visible());
     EXPECT_EQ(dlg->getEditBox_Password()->get_font_color(), engine::Color4B(0, 0, 0, 255));
