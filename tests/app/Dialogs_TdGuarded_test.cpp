@@ -3,6 +3,7 @@
 // with times.
 // Loopback addresses: 127.0.7.10 and up, one per test.
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include "Dialogs_scenario.h"
@@ -12,6 +13,7 @@
 #include "dialogs/Dlg_CallReferee.h"
 #include "dialogs/Dlg_ClearInput.h"
 #include "dialogs/Dlg_InputPWD_TD.h"
+#include "engine/base/FileUtils.h"
 #include "engine/scene/CheckBox.h"
 #include "engine/scene/EditBox.h"
 #include "net/JsonFunc_std.h"
@@ -85,6 +87,12 @@ TEST_F(TdDialogs, ReCheckRefusesOneLetterAndSendsASingleChineseCharacter) {
     EXPECT_EQ(sent_recheck[0]["23"].asString(), "裁");
     EXPECT_EQ(sent_recheck[0]["2"].asString(), "DEMO2026");
     EXPECT_EQ(find_node("Dlg_InputPWD_TD"), nullptr);
+    // Nor is it in any file the terminal wrote.
+    for (const auto& f : std::filesystem::recursive_directory_iterator(data_dir())) {
+        std::string text;
+        engine::FileUtils::read_file(f.path().string(), text);
+        EXPECT_EQ(text.find("裁"), std::string::npos) << f.path();
+    }
 }
 
 TEST_F(TdDialogs, ThePasswordIsForgottenWhenAGuardedDialogCloses) {
