@@ -72,6 +72,10 @@ public:
     void onReceiveEvent(CommMsg_kk* msg);
     void onReceiveEvent_onUIThread(CommMsg_kk* msg);
     void inMsg_from_wyServer(CommMsg_kk* msg);
+    // Applies an answer as the answer to the request `requestId` that named
+    // `board` (0: none): what the receive path does once it has matched an
+    // answer to its request, and what the fuzz target drives directly.
+    void dispatch_answer(CommMsg_kk* msg, int requestId, int board);
 
     // The app went to the background / came back.
     void on_enter_background();
@@ -201,6 +205,9 @@ protected:
 
 private:
     engine::Label* make_label(engine::Ref<engine::Label>& slot, float font_size);
+    // A text from the server, scaled down when it is longer than `length`,
+    // so that a long team or event name is never cut off at the edge.
+    void show_fitted(engine::Label* label, const std::string& text, float length);
     void layout_main_screen();
     // The request just sent on the current connection, for matching its
     // answer; board 0 when the request names none.

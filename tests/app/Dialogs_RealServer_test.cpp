@@ -2,20 +2,13 @@
 // the demo event: the line-up, the movement sheet of another round, the bid
 // list with times, the history check and clearing input, with the TD
 // password and with a wrong one.
-// Loopback addresses: the server at 127.0.7.250; the unused scripted peer
-// of the fixture at 127.0.7.249.
+// Loopback address: the server at 127.0.7.250.
 #include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <fstream>
+#include <memory>
 
 #include "Dialogs_scenario.h"
+#include "RealServer.h"
 #include "TerminalHarness.h"
 #include "app/HelloWorld.h"
 #include "bridge/BidList_data_zr.h"
@@ -31,28 +24,13 @@
 #include "net/JsonFunc_std.h"
 #include "net/Protocol.h"
 
-extern char** environ;
-
 namespace test_support {
 namespace {
 
-constexpr const char* kServerAddress = "127.0.7.250";
-
-bool server_accepts(const char* address) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return false;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(ScriptedPeer::kPort);
-    ::inet_pton(AF_INET, address, &a.sin_addr);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(fd);
-    return ok;
-}
-
-class RealServer : public DialogScenario {
+class DialogsRealServer : public DialogScenario {
 protected:
-    std::string peer_address() const override { return "127.0.7.249"; }
+    std::string peer_address() const override { return "127.0.7.250"; }
+    bool use_scripted_peer() const override { return false; }
 
     void SetUp() override {
         DialogScenario::SetUp();
@@ -63,49 +41,17 @@ protected:
         ASSERT_TRUE(JsonFunc_std::fromString(&event, text));
         td_password_ = event["td_password"].asString();
         ASSERT_FALSE(td_password_.empty());
-
-        const std::string db = (data_dir() / "event.db").string();
-        const std::string log = (data_dir() / "server.log").string();
-        std::vector<std::string> args = {
-            TT_SCORING_SERVER, "--event", TT_DEMO_EVENT, "--db", db, "--listen", kServerAddress};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&server_, args[0].c_str(), &actions, nullptr, argv.data(), environ) != 0)
-            server_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ASSERT_GT(server_, 0);
-        bool up = false;
-        for (int i = 0; i < 400 && !up; ++i) {
-            up = server_accepts(kServerAddress);
-            if (!up) usleep(10000);
-        }
-        ASSERT_TRUE(up) << "the scoring server did not start";
-
-        // The terminal talks to the real server, not to the fixture's peer.
-        Json::Value settings(Json::objectValue);
-        JsonFunc_std::Add_str_(&settings, 1, kServerAddress);
-        JsonFunc_std::Add_str_(&settings, 3, "DEMO2026");
-        JsonFunc_std::Add_int_(&settings, 5, 1);
-        JsonFunc_std::Add_int_(&settings, 9, 1);
-        std::ofstream(data_dir() / "Setting_zr1.txt") << JsonFunc_std::to_string(&settings);
+        server_ = std::make_unique<RealServer>(TT_SCORING_SERVER, TT_DEMO_EVENT, peer_address());
+        ASSERT_TRUE(server_->serving()) << server_->log();
     }
 
     void TearDown() override {
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            int status = 0;
-            waitpid(server_, &status, 0);
-            // The server's log never holds the TD password.
-            std::string log;
-            engine::FileUtils::read_file((data_dir() / "server.log").string(), log);
-            EXPECT_EQ(log.find(td_password_), std::string::npos) << "the password is in the log";
-        }
         DialogScenario::TearDown();
+        if (!server_) return;
+        // The server's log never holds the TD password.
+        EXPECT_EQ(server_->log().find(td_password_), std::string::npos)
+            << "the password is in the log";
+        server_.reset();
     }
 
     // Waits for every answer, then for a notes box with `text`.
@@ -124,10 +70,10 @@ protected:
     }
 
     std::string td_password_;
-    pid_t server_ = -1;
+    std::unique_ptr<RealServer> server_;
 };
 
-TEST_F(RealServer, EveryDialogDoesItsWorkAgainstTheDemoEvent) {
+TEST_F(DialogsRealServer, EveryDialogDoesItsWorkAgainstTheDemoEvent) {
     start();
 
     // --- the line-up, filled and read back ---

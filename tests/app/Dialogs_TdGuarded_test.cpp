@@ -13,6 +13,7 @@
 #include "dialogs/Dlg_CallReferee.h"
 #include "dialogs/Dlg_ClearInput.h"
 #include "dialogs/Dlg_InputPWD_TD.h"
+#include "dialogs/Dlg_Undo.h"
 #include "engine/base/FileUtils.h"
 #include "engine/scene/CheckBox.h"
 #include "engine/scene/EditBox.h"
@@ -271,6 +272,34 @@ TEST_F(TdDialogs, CallTdAsksNoCodeAndSendsTheCallOnOk) {
     for (const std::string& k : m.getMemberNames()) keys.insert(k);
     EXPECT_EQ(keys, (std::set<std::string>{"pub_MsgID", "99", "21", "2", "97"}));
     EXPECT_EQ(find_node("Dlg_CallReferee"), nullptr);
+}
+
+TEST_F(TdDialogs, WhileTheTrayIsShownUndoAndTheBidListTakeItsBoard) {
+    start();
+    Json::Value board = answer_message(msg::kBoardDetail);
+    Json::Value record(Json::objectValue);
+    record["1"] = 1;
+    record["3"] = 6;
+    board["85"] = record;
+    peer().answer(msg::kBoardDetail, board);
+    scene()->OnBtn_BoardNum_newfunc(6);
+    ASSERT_TRUE(run_until([&] { return scene()->is_tray_visible(); }));
+    ASSERT_TRUE(run_until([&] { return scene()->pending_answers() == 0; }));
+
+    open_menu_command("View bid list");
+    Dlg_BidList* bids = scene()->getDlg_BidList();
+    ASSERT_TRUE(bids->is_visible());
+    EXPECT_EQ(bids->getEditBox_BoardNum()->get_text(), "6");
+    // Board 6 is dealt by East: blanks under West and North.
+    EXPECT_EQ(bids->cell_labels().size(), 2u);
+    ASSERT_TRUE(tap(bids->GetButton_cancel()));
+
+    open_menu_command("Undo");
+    auto* undo = static_cast<Dlg_Undo*>(find_node("Dlg_Undo"));
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->get_iBoardNum(), 6);
+    ASSERT_TRUE(tap(undo->GetButton_cancel()));
+    EXPECT_TRUE(sent(msg::kUndo).empty());
 }
 
 // --- the bid list viewer ------------------------------------------------

@@ -34,6 +34,9 @@ protected:
     static int test_index();
     // The settings file written before start: server address is the peer's.
     virtual int language() const { return 1; }
+    // False when the test talks to another server on peer_address() (the
+    // real scoring server): no scripted peer is made then.
+    virtual bool use_scripted_peer() const { return true; }
     virtual int recorder() const { return 1; }
     virtual std::string join_code() const { return "DEMO2026"; }
 
@@ -71,7 +74,9 @@ protected:
     std::filesystem::path shot(const std::string& name);
 
     // Requests the peer received with a message ID.
-    std::vector<Json::Value> sent(int id) const { return peer_->requests_with_id(id); }
+    std::vector<Json::Value> sent(int id) const {
+        return peer_ ? peer_->requests_with_id(id) : std::vector<Json::Value>();
+    }
     bool wait_sent(int id, std::size_t count = 1);
 
     // The settings file's content as JSON (null when there is none).

@@ -92,8 +92,10 @@ void TerminalTest::SetUp() {
     fs::create_directories(data_dir_);
     engine::FileUtils::set_writable_directory(data_dir_.string());
     engine::TextureCache::shared().set_resource_root(bin_directory().string());
-    peer_ = std::make_unique<ScriptedPeer>(peer_address());
-    ASSERT_TRUE(peer_->listening()) << peer_address();
+    if (use_scripted_peer()) {
+        peer_ = std::make_unique<ScriptedPeer>(peer_address());
+        ASSERT_TRUE(peer_->listening()) << peer_address();
+    }
 
     // The settings point at this test's peer before any request is made.
     Json::Value settings(Json::objectValue);
@@ -151,7 +153,11 @@ bool TerminalTest::script(const std::string& lines) {
         ADD_FAILURE() << runner.error();
         return false;
     }
-    if (runner.run() != 0) {
+    const int status = runner.run();
+    // The end of a script asks the loop to end, as a program's last line
+    // would; the test's loop goes on after it.
+    engine::Director::instance().clear_end();
+    if (status != 0) {
         ADD_FAILURE() << runner.error();
         return false;
     }
