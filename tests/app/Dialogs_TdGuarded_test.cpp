@@ -161,8 +161,9 @@ TEST_F(TdDialogs, TickedBoardsGoAsARangeTextWithTheFlagsOfTheMode) {
     struct Case {
         bool cancel_mode;
         bool tick_clear_bids;
+        const char* password;  // one Chinese character is three bytes: enough
     };
-    const Case cases[] = {{false, false}, {false, true}, {true, false}};
+    const Case cases[] = {{false, false, "td-demo"}, {false, true, "裁"}, {true, false, "td-demo"}};
     std::size_t expected = 0;
     for (const Case& c : cases) {
         Dlg_ClearInput* dlg = clear_input({1, 2, 3, 4, 5, 6}, c.cancel_mode);
@@ -176,12 +177,12 @@ TEST_F(TdDialogs, TickedBoardsGoAsARangeTextWithTheFlagsOfTheMode) {
         if (c.cancel_mode) clear_bids->set_selected(true);
         tick(dlg, {5, 1, 2, 3});
         ASSERT_TRUE(tap(dlg->getEditBox_Password()));
-        ASSERT_TRUE(type("td-demo"));
+        ASSERT_TRUE(type(c.password));
         ASSERT_TRUE(tap(dlg->GetButton_sure()));
         ASSERT_TRUE(wait_sent(msg::kClearInput, ++expected));
         const Json::Value m = sent(msg::kClearInput).back();
         EXPECT_EQ(m["25"].asString(), "1~3,5");
-        EXPECT_EQ(m["23"].asString(), "td-demo");
+        EXPECT_EQ(m["23"].asString(), c.password);
         EXPECT_EQ(m.isMember("82"), c.tick_clear_bids);
         EXPECT_EQ(m.isMember("89"), c.cancel_mode);
         if (c.cancel_mode) {
