@@ -42,10 +42,7 @@ constexpr const char* kServerAddress = "127.0.0.60";
 constexpr const char* kEchoAddress = "127.0.0.61";
 
 std::string demo_path() {
-    std::string here = __FILE__;
-    here.erase(here.find_last_of('/'));
-    here.erase(here.find_last_of('/'));
-    return here + "/server/events/demo.json";
+    return std::string(TT_SOURCE_DIR) + "/server/events/demo.json";
 }
 
 // The demo event with one table and one recorder per terminal.

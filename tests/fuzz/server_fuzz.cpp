@@ -14,13 +14,8 @@
 
 namespace {
 
-// The demo event sits two folders up from this file's folder.
 std::string demo_path() {
-    std::string here = __FILE__;
-    here.erase(here.find_last_of('/'));
-    here.erase(here.find_last_of('/'));
-    here.erase(here.find_last_of('/'));
-    return here + "/server/events/demo.json";
+    return std::string(TT_SOURCE_DIR) + "/server/events/demo.json";
 }
 
 const server::EventConfig& demo_event() {
