@@ -30,8 +30,16 @@ void set_bytes(benchmark::State& state, std::size_t size) {
                             static_cast<std::int64_t>(size));
 }
 
+// What a read does with the bytes, for every variant alike: one out-of-line
+// copy. Left to itself the compiler turns a copy of at most a read's size
+// into `rep movsq`, several times slower than the library's, and would
+// measure that instead of the buffer.
+[[gnu::noinline]] void read_into(char* to, const char* from, std::size_t n) {
+    std::memcpy(to, from, n);
+}
+
 // What the receive thread does: each read lands in the buffer's free space
-// (the memcpy stands for recv), then the packet is cut out.
+// (read_into stands for recv), then the packet is cut out.
 void BM_ReassembleInPlace(benchmark::State& state) {
     const std::string bytes = answer_bytes(static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -44,7 +52,7 @@ void BM_ReassembleInPlace(benchmark::State& state) {
             char* space = buffer.receive_space(kRead, &room);
             const std::size_t n = std::min({static_cast<std::size_t>(kRead),
                                             static_cast<std::size_t>(room), bytes.size() - at});
-            std::memcpy(space, bytes.data() + at, n);
+            read_into(space, bytes.data() + at, n);
             at += n;
             if (buffer.commit_receive(static_cast<int>(n)) ==
                 RecvRemain_buffer_wy::Received::Partial)
@@ -82,7 +90,7 @@ void BM_CopyFloor(benchmark::State& state) {
         char* out = static_cast<char*>(std::malloc(bytes.size()));
         for (std::size_t at = 0; at < bytes.size(); at += kRead) {
             const std::size_t n = std::min<std::size_t>(kRead, bytes.size() - at);
-            std::memcpy(out + at, bytes.data() + at, n);
+            read_into(out + at, bytes.data() + at, n);
         }
         benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();

@@ -7,19 +7,20 @@
 
 #include "net/SendRcvBinary_onePacket_wy.h"
 
-bool RecvRemain_buffer_wy::reserve_tail(int extra) {
+int RecvRemain_buffer_wy::first_packet_rest() const {
     const char* front = m_buffer.m_pData + m_iHead;
-    long long packet_rest = 0;
-    bool total_known = false;
-    if (m_iCount >= 4 && !SendRcvBinary_onePacket_wy::has_bad_total(front, m_iCount)) {
-        // The total is bounded by kMaxPacketLength, so reserving all of it
-        // at once is safe; it saves the doublings and their copies.
-        packet_rest =
-            SendRcvBinary_onePacket_wy::read_int32(front) - static_cast<long long>(m_iCount);
-        total_known = packet_rest > 0;
-    }
-    const long long want = std::max<long long>(extra, packet_rest);
+    if (m_iCount < 4 || SendRcvBinary_onePacket_wy::has_bad_total(front, m_iCount)) return 0;
+    return std::max(0, SendRcvBinary_onePacket_wy::read_int32(front) - m_iCount);
+}
+
+bool RecvRemain_buffer_wy::reserve_tail(int extra) {
     const int capacity = m_buffer.m_iLen;
+    if (m_iHead + static_cast<long long>(m_iCount) + extra <= capacity) return true;
+    // The total is bounded by kMaxPacketLength, so reserving all of it at
+    // once is safe; it saves the doublings and their copies.
+    const long long packet_rest = first_packet_rest();
+    const bool total_known = packet_rest > 0;
+    const long long want = std::max<long long>(extra, packet_rest);
     if (m_iHead + m_iCount + want <= capacity) return true;
     const long long needed = static_cast<long long>(m_iCount) + want;
     if (needed > INT_MAX) return false;
@@ -62,7 +63,16 @@ char* RecvRemain_buffer_wy::receive_space(int min_room, int* room) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (room != nullptr) *room = 0;
     if (m_iCount == 0) m_iHead = 0;
-    if (!reserve_tail(std::max(min_room, 1))) return nullptr;
+    int wanted = std::max(min_room, 1);
+    // Most reads land in storage already reserved for their packet: they
+    // cost one comparison here.
+    if (m_iHead + static_cast<long long>(m_iCount) + wanted > m_buffer.m_iLen) {
+        // Room for more than the rest of a packet whose total is known would
+        // grow the storage (and copy the packet) just before it is complete.
+        const int rest = first_packet_rest();
+        if (rest > 0) wanted = std::min(wanted, rest);
+        if (!reserve_tail(wanted)) return nullptr;
+    }
     const int end = m_iHead + m_iCount;
     if (room != nullptr) *room = m_buffer.m_iLen - end;
     return m_buffer.m_pData + end;

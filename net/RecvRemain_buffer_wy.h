@@ -30,8 +30,9 @@ public:
     };
 
     // Receiving in place, without a bounce buffer: room behind the valid
-    // bytes for at least `min_room` bytes, or for the rest of the first
-    // packet once its total is known. Returns where to write and sets
+    // bytes for at least `min_room` bytes, or, once the first packet's total
+    // is known, for the rest of that packet (the whole packet is reserved in
+    // one step, and never more than its rest is asked for). Returns where to write and sets
     // *room to how many bytes fit there; null (room 0) when the memory
     // cannot be had. commit_receive(n) then makes the first n bytes
     // written there valid. Nothing else may touch the buffer in between.
@@ -52,6 +53,9 @@ private:
     // Makes room for `extra` more bytes behind the window, or for the rest
     // of the first packet when that is more; false when out of memory.
     bool reserve_tail(int extra);
+    // Bytes of the first packet still to come; 0 while its total is not
+    // readable or not a total a packet can have, and once it is complete.
+    int first_packet_rest() const;
 
     mutable std::mutex m_mutex;
     BinaryBuffer_bc m_buffer;  // storage; its count is the capacity

@@ -239,6 +239,30 @@ TEST(RecvBuffer, RoomOfferedOnceTheTotalIsKnownIsTheRestOfThePacket) {
     EXPECT_EQ(pop_all(buffer), std::vector<std::string>{packet});
 }
 
+// Read by read to the last byte, the storage stays the packet's size: the
+// last reads ask for less than a whole read and grow nothing.
+TEST(RecvBuffer, ReadsToThePacketsEndKeepItsStorageAsReserved) {
+    const int total = 300000 + 517;  // not a multiple of the read size
+    const std::string packet =
+        make_header(total, 0) + std::string(static_cast<std::size_t>(total - 8), 'e');
+    RecvRemain_buffer_wy buffer;
+    for (std::size_t at = 0; at < packet.size();) {
+        int room = 0;
+        char* space = buffer.receive_space(1024, &room);
+        ASSERT_NE(space, nullptr);
+        // From the first read on, the total is known when room is asked for.
+        if (at > 0) {
+            ASSERT_EQ(buffer.capacity(), total) << "after " << at << " bytes";
+        }
+        const std::size_t n = std::min<std::size_t>({1024, static_cast<std::size_t>(room),
+                                                      packet.size() - at});
+        std::memcpy(space, packet.data() + at, n);
+        buffer.commit_receive(static_cast<int>(n));
+        at += n;
+    }
+    EXPECT_EQ(pop_all(buffer), std::vector<std::string>{packet});
+}
+
 // What a commit tells the reader, so that it pops only when a packet is
 // there and stops at a total that no packet can have.
 TEST(RecvBuffer, CommitTellsWhetherAPacketIsComplete) {
