@@ -174,6 +174,19 @@ TEST_F(TextTextureTest, SizesShareOneFontPerFaceAndStyle) {
     EXPECT_EQ(cache.open_count(), 3u) << "regular, bold and underlined";
 }
 
+// Switching the shared font's size drops the glyphs it had rendered; a
+// label without text has nothing to measure and leaves the size alone.
+TEST_F(TextTextureTest, EmptyTextLeavesTheSharedFontAtItsSize) {
+    TTF_Font* f = FontCache::shared().get(widget_test::test_font(), 20, FontWeight::Regular, false);
+    ASSERT_NE(f, nullptr);
+    const int height_at_20 = TTF_FontHeight(f);
+    TextTexture empty;
+    empty.set_style(style(40));
+    EXPECT_EQ(empty.size(), Size(0, 0));
+    EXPECT_EQ(empty.texture(canvas_.renderer()), nullptr);
+    EXPECT_EQ(TTF_FontHeight(f), height_at_20);
+}
+
 TEST_F(TextTextureTest, SuitSymbolsAndSignsHaveGlyphs) {
     TTF_Font* f = FontCache::shared().get(widget_test::test_font(), 20, FontWeight::Regular, false);
     ASSERT_NE(f, nullptr);
