@@ -11,8 +11,11 @@
 
 namespace {
 
-Json::Value record_of(const CommMsg_kk* msg) {
-    return JsonFunc_std::GetItem_JsonValue(msg, key::kRecord);
+// The record inside the message, read where it lies rather than copied
+// (a history of many rows is most of its answer). The records' readers never
+// write, so the const given up here is not used to change anything.
+Json::Value& record_of(const CommMsg_kk* msg) {
+    return const_cast<Json::Value&>(JsonFunc_std::member_or_null(msg, key::kRecord));
 }
 
 }  // namespace
@@ -46,7 +49,7 @@ void HelloWorld::inMsg_Recorder_getBoardNumList(CommMsg_kk* msg) {
     show_fitted(getLabel_TeamName_away(), JsonFunc_std::GetValue_str(msg, key::kAwayTeam),
                 team_length);
     BoardNumList_toPad list;
-    Json::Value record = record_of(msg);
+    Json::Value& record = record_of(msg);
     list.Data_x_Json(&record, false);
     if (JsonFunc_std::GetValue_bool_byINT(msg, key::kForClearInput)) {
         const bool cancel = JsonFunc_std::GetValue_bool_byINT(msg, key::kCancelTimeout);
@@ -71,7 +74,7 @@ void HelloWorld::inMsg_Recorder_getBoardNumList(CommMsg_kk* msg) {
 void HelloWorld::inMsg_getMovementSheet(CommMsg_kk* msg) {
     Hide_PopWnd_all(true);
     Movement_Sheet_recorder_toPad sheet;
-    Json::Value rows = record_of(msg);
+    Json::Value& rows = record_of(msg);
     sheet.Data_x_Json(&rows, false);
     open_movement_sheet(JsonFunc_std::GetValue_int(msg, key::kRoundCount),
                         JsonFunc_std::GetValue_int(msg, key::kRound),
@@ -82,7 +85,7 @@ void HelloWorld::inMsg_getMovementSheet(CommMsg_kk* msg) {
 void HelloWorld::inMsg_Recorder_HistoryList_check_and_Sure(CommMsg_kk* msg) {
     Hide_PopWnd_all(true);
     BoardHistoryList_toPad history;
-    Json::Value rows = record_of(msg);
+    Json::Value& rows = record_of(msg);
     history.Data_x_Json(&rows, false);
     open_history(JsonFunc_std::GetValue_str(msg, key::kHistoryTitle), history);
 }
@@ -90,14 +93,14 @@ void HelloWorld::inMsg_Recorder_HistoryList_check_and_Sure(CommMsg_kk* msg) {
 void HelloWorld::inMsg_Recorder_Fill_Line_Up_get(CommMsg_kk* msg) {
     Hide_PopWnd_all(true);
     Set_Line_up_toPad lineup;
-    Json::Value record = record_of(msg);
+    Json::Value& record = record_of(msg);
     lineup.Data_x_Json(&record, false);
     open_line_up(lineup);
 }
 
 void HelloWorld::inMsg_Recorder_getDetail_OneHistory(CommMsg_kk* msg) {
     BoardOne_InputData board;
-    Json::Value record = record_of(msg);
+    Json::Value& record = record_of(msg);
     board.Data_x_Json_BoardOne_recorder(&record, false);
     // The answer opens the board that was asked for; a board number that
     // names no board opens nothing.

@@ -238,8 +238,10 @@ void HelloWorld::BuildButton_BoardNums(const BoardNumList_toPad& list, bool hide
     const int n = std::min(static_cast<int>(list.m_vecBoardNum.size()), kMaxBoardButtons);
     for (int i = 0; i < n; ++i) {
         const auto& [board, enabled] = list.m_vecBoardNum[static_cast<std::size_t>(i)];
+        // Titled below, once the grid has given the font its size: a title
+        // laid out at the default size first would be measured twice.
         Button_bb* button = Button_bb::CreateButton_20190721(
-            "image/button_back_blue.png", Convert_bb::int_2_string(board, true), board, this,
+            "image/button_back_blue.png", "", board, this,
             [this](int tag) { OnBtn_BoardNum_newfunc(tag); });
         if (button == nullptr) continue;
         button->set_title_color(kButtonTitle);
@@ -270,6 +272,7 @@ void HelloWorld::BuildButton_BoardNums(const BoardNumList_toPad& list, bool hide
                                  a.max_y() - (g + bh) - (g + bh) * static_cast<float>(row),
                                  std::max(1.0f, bw), bh));
         button->set_title_font_size(std::max(1.0f, bh * 75 / 100));
+        button->set_title_text(Convert_bb::int_2_string(button->get_tag(), true));
     }
 }
 

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     // Without the font every screen would be blank; better to stop at once.
     // The font cache resolves the app's font once for every label, and has
     // logged why (and which package to install) when it finds none.
-    if (engine::FontCache::shared().family(engine::FontLocator::kShippedFont).regular.path.empty())
+    if (engine::FontCache::shared().regular(engine::FontLocator::kShippedFont).path.empty())
         return 1;
 
     engine::ViewOptions view;

@@ -1,9 +1,12 @@
 // Costs of the bridge model on the paths the terminal and the server run for
 // every board: an answer 131 written and read, a 200-row history answer 115
 // written and read, and the legality check of every call late in an auction.
+// Each decode stands beside its floor, a plain jsoncpp parse of the same
+// text, and the copying decode it replaced.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "bridge/BidList_data_zr.h"
@@ -70,11 +73,49 @@ void BM_Answer131_Encode(benchmark::State& state) {
 }
 BENCHMARK(BM_Answer131_Encode);
 
+// A received text decoded as the terminal decodes it: parsed where it lies
+// with a CharReader, the record read in place.
 void BM_Answer131_Decode(benchmark::State& state) {
     std::string text = answer_131().to_SendString();
     for (auto _ : state) {
         CommMsg_kk received(0);
-        received.push_SendString(text);
+        received.push_SendText(text.data(), text.size());
+        BoardOne_InputData board;
+        board.Data_x_Json_BoardOne_recorder(
+            const_cast<Json::Value*>(&JsonFunc_std::member_or_null(&received, 85)), false);
+        benchmark::DoNotOptimize(board.iBoardNum);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_Answer131_Decode);
+
+// The floor: a plain jsoncpp parse of the same text, nothing read.
+void plain_parse(benchmark::State& state, const std::string& text) {
+    Json::CharReaderBuilder builder;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    for (auto _ : state) {
+        Json::Value v;
+        reader->parse(text.data(), text.data() + text.size(), &v, nullptr);
+        benchmark::DoNotOptimize(v);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.size()));
+}
+
+void BM_Answer131_PlainParse(benchmark::State& state) {
+    plain_parse(state, answer_131().to_SendString());
+}
+BENCHMARK(BM_Answer131_PlainParse);
+
+// For comparison: the old reader keeping comments and a deep copy of the
+// sub-record before reading it.
+void BM_Answer131_DecodeCopying(benchmark::State& state) {
+    std::string text = answer_131().to_SendString();
+    for (auto _ : state) {
+        Json::Value received;
+        Json::Reader reader;
+        reader.parse(text, received, true);
         Json::Value item = JsonFunc_std::GetItem_JsonValue(&received, 85);
         BoardOne_InputData board;
         board.Data_x_Json_BoardOne_recorder(&item, false);
@@ -83,7 +124,7 @@ void BM_Answer131_Decode(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_Answer131_Decode);
+BENCHMARK(BM_Answer131_DecodeCopying);
 
 void BM_Answer131_RoundTrip(benchmark::State& state) {
     for (auto _ : state) {
@@ -113,7 +154,30 @@ void BM_History115_Decode(benchmark::State& state) {
     std::string text = answer_115(200).to_SendString();
     for (auto _ : state) {
         CommMsg_kk received(0);
-        received.push_SendString(text);
+        received.push_SendText(text.data(), text.size());
+        std::string title = JsonFunc_std::GetValue_str(&received, 87);
+        BoardHistoryList_toPad history;
+        history.Data_x_Json(const_cast<Json::Value*>(&JsonFunc_std::member_or_null(&received, 85)),
+                            false);
+        if (history.m_vecHistory.size() != 200) std::abort();
+        benchmark::DoNotOptimize(title);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_History115_Decode);
+
+void BM_History115_PlainParse(benchmark::State& state) {
+    plain_parse(state, answer_115(200).to_SendString());
+}
+BENCHMARK(BM_History115_PlainParse);
+
+void BM_History115_DecodeCopying(benchmark::State& state) {
+    std::string text = answer_115(200).to_SendString();
+    for (auto _ : state) {
+        Json::Value received;
+        Json::Reader reader;
+        reader.parse(text, received, true);
         std::string title = JsonFunc_std::GetValue_str(&received, 87);
         Json::Value item = JsonFunc_std::GetItem_JsonValue(&received, 85);
         BoardHistoryList_toPad history;
@@ -124,7 +188,7 @@ void BM_History115_Decode(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_History115_Decode);
+BENCHMARK(BM_History115_DecodeCopying);
 
 // Ten rounds of bid, double, redouble, pass: every call legal, the auction
 // still open after forty calls.

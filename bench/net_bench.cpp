@@ -1,11 +1,15 @@
-// Reassembly of one large answer arriving in 1024-byte reads, against a
-// plain memcpy of the same bytes. The ratio between the two must stay flat
-// as the answer grows: reassembly is linear in the size of the answer.
+// Reassembly of one large answer arriving in 1024-byte reads, against the
+// floor: the same reads copied once into a buffer of the answer's size,
+// taken from malloc and freed per answer as the receiver's own is. The
+// ratio must stay flat as the answer grows (reassembly is linear) and
+// should be 2x or less; what remains is mostly the receive buffer's two
+// locks per read.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "net/RecvRemain_buffer_wy.h"
 #include "net/SendRcvBinary_onePacket_wy.h"
@@ -21,7 +25,48 @@ std::string answer_bytes(int total) {
     return bytes;
 }
 
-void BM_Reassemble(benchmark::State& state) {
+void set_bytes(benchmark::State& state, std::size_t size) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(size));
+}
+
+// What a read does with the bytes, for every variant alike: one out-of-line
+// copy. Left to itself the compiler turns a copy of at most a read's size
+// into `rep movsq`, several times slower than the library's, and would
+// measure that instead of the buffer.
+[[gnu::noinline]] void read_into(char* to, const char* from, std::size_t n) {
+    std::memcpy(to, from, n);
+}
+
+// What the receive thread does: each read lands in the buffer's free space
+// (read_into stands for recv), then the packet is cut out.
+void BM_ReassembleInPlace(benchmark::State& state) {
+    const std::string bytes = answer_bytes(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        RecvRemain_buffer_wy buffer;
+        SendRcvBinary_onePacket_wy packet;
+        int packets = 0;
+        std::size_t at = 0;
+        while (at < bytes.size()) {
+            int room = 0;
+            char* space = buffer.receive_space(kRead, &room);
+            const std::size_t n = std::min({static_cast<std::size_t>(kRead),
+                                            static_cast<std::size_t>(room), bytes.size() - at});
+            read_into(space, bytes.data() + at, n);
+            at += n;
+            if (buffer.commit_receive(static_cast<int>(n)) ==
+                RecvRemain_buffer_wy::Received::Partial)
+                continue;
+            while (buffer.PopOnePackage(&packet)) ++packets;
+        }
+        benchmark::DoNotOptimize(packets);
+        benchmark::DoNotOptimize(packet.m_buffer.m_pData);
+    }
+    set_bytes(state, bytes.size());
+}
+
+// The same through PushData_receive, from a read buffer of its own.
+void BM_ReassemblePush(benchmark::State& state) {
     const std::string bytes = answer_bytes(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         RecvRemain_buffer_wy buffer;
@@ -35,30 +80,29 @@ void BM_Reassemble(benchmark::State& state) {
         benchmark::DoNotOptimize(packets);
         benchmark::DoNotOptimize(packet.m_buffer.m_pData);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(bytes.size()));
+    set_bytes(state, bytes.size());
 }
 
-// The floor: the same bytes copied once, in the same reads, into a buffer
-// allocated per iteration, as the reassembly allocates its own.
-void BM_Memcpy(benchmark::State& state) {
+// The floor.
+void BM_CopyFloor(benchmark::State& state) {
     const std::string bytes = answer_bytes(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        std::vector<char> out(bytes.size());
+        char* out = static_cast<char*>(std::malloc(bytes.size()));
         for (std::size_t at = 0; at < bytes.size(); at += kRead) {
             const std::size_t n = std::min<std::size_t>(kRead, bytes.size() - at);
-            std::memcpy(out.data() + at, bytes.data() + at, n);
+            read_into(out + at, bytes.data() + at, n);
         }
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
+        std::free(out);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                            static_cast<std::int64_t>(bytes.size()));
+    set_bytes(state, bytes.size());
 }
 
 }  // namespace
 
-BENCHMARK(BM_Reassemble)->Arg(256 << 10)->Arg(1 << 20)->Arg(4 << 20);
-BENCHMARK(BM_Memcpy)->Arg(256 << 10)->Arg(1 << 20)->Arg(4 << 20);
+BENCHMARK(BM_ReassembleInPlace)->Arg(256 << 10)->Arg(1 << 20)->Arg(4 << 20);
+BENCHMARK(BM_ReassemblePush)->Arg(256 << 10)->Arg(1 << 20)->Arg(4 << 20);
+BENCHMARK(BM_CopyFloor)->Arg(256 << 10)->Arg(1 << 20)->Arg(4 << 20);
 
 BENCHMARK_MAIN();

@@ -7,23 +7,30 @@
 const std::string CommMsg_base::jsonkey_MessageID = "pub_MsgID";
 const std::string CommMsg_base::jsonkey_NotesText = "pub_Notes";
 
-CommMsg_base::CommMsg_base(int id) : Json::Value(Json::objectValue) { Init_CommMsg(id); }
+CommMsg_base::CommMsg_base(int id) : Json::Value(Json::objectValue) {
+    Init_CommMsg(id);
+}
 
 CommMsg_base::CommMsg_base(const CommMsg_base& other)
-    : Json::Value(static_cast<const Json::Value&>(other)), m_iConnectionTag(other.m_iConnectionTag) {
-    if (other.m_iBinaryLen > 0 && other.m_pBinary != nullptr) push_BinaryData(other.m_pBinary, other.m_iBinaryLen);
+    : Json::Value(static_cast<const Json::Value&>(other)),
+      m_iConnectionTag(other.m_iConnectionTag) {
+    if (other.m_iBinaryLen > 0 && other.m_pBinary != nullptr)
+        push_BinaryData(other.m_pBinary, other.m_iBinaryLen);
 }
 
 CommMsg_base& CommMsg_base::operator=(const CommMsg_base& other) {
     if (this == &other) return *this;
     Json::Value::operator=(static_cast<const Json::Value&>(other));
     free_tail();
-    if (other.m_iBinaryLen > 0 && other.m_pBinary != nullptr) push_BinaryData(other.m_pBinary, other.m_iBinaryLen);
+    if (other.m_iBinaryLen > 0 && other.m_pBinary != nullptr)
+        push_BinaryData(other.m_pBinary, other.m_iBinaryLen);
     m_iConnectionTag = other.m_iConnectionTag;
     return *this;
 }
 
-CommMsg_base::~CommMsg_base() { Init_CommMsg(0); }
+CommMsg_base::~CommMsg_base() {
+    Init_CommMsg(0);
+}
 
 void CommMsg_base::free_tail() {
     delete[] m_pBinary;
@@ -37,7 +44,9 @@ void CommMsg_base::Init_CommMsg(int id) {
     if (id != 0) (*this)[jsonkey_MessageID] = id;
 }
 
-int CommMsg_base::Get_yaMsgID() const { return JsonFunc_std::GetValue_int(this, jsonkey_MessageID, 0, 0); }
+int CommMsg_base::Get_yaMsgID() const {
+    return JsonFunc_std::GetValue_int(this, jsonkey_MessageID, 0, 0);
+}
 
 void CommMsg_base::push_BinaryData(const char* data, int len) {
     free_tail();
@@ -47,11 +56,17 @@ void CommMsg_base::push_BinaryData(const char* data, int len) {
     m_iBinaryLen = len;
 }
 
-std::string CommMsg_base::to_SendString() { return toStyledString(); }
+std::string CommMsg_base::to_SendString() {
+    return toStyledString();
+}
 
 void CommMsg_base::push_SendString(std::string text) {
+    push_SendText(text.data(), text.size());
+}
+
+void CommMsg_base::push_SendText(const char* text, std::size_t length) {
     Json::Value parsed;
-    JsonFunc_std::fromString(&parsed, text);
+    JsonFunc_std::fromString(&parsed, text, text + length);
     if (parsed.isObject())
         Json::Value::operator=(std::move(parsed));
     else

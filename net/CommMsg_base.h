@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -27,6 +28,9 @@ public:
     // Replaces every member with those parsed from `text`. A text that does
     // not parse, or is not an object, leaves the message without members.
     virtual void push_SendString(std::string text);
+    // The same for `length` bytes at `text`, parsed where they lie (a
+    // received packet hands its bytes over this way, without a copy).
+    void push_SendText(const char* text, std::size_t length);
 
     void Copy_from(CommMsg_base* other);
 

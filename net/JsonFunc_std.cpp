@@ -1,13 +1,78 @@
 #include "net/JsonFunc_std.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <memory>
 
 #include "util/Convert_bb.h"
 #include "util/StringArray_bb.h"
 
 namespace {
+
+// The decimal text of a key, in a buffer of its own: the readers look a
+// numbered member up without building a std::string for every field.
+class KeyText {
+public:
+    explicit KeyText(int key) : end_(std::to_chars(buf_, buf_ + sizeof buf_, key).ptr) {}
+    const char* begin() const { return buf_; }
+    const char* end() const { return end_; }
+
+private:
+    char buf_[12];
+    char* end_;
+};
+
+const Json::Value* member_at(const Json::Value* object, const KeyText& key) {
+    if (object == nullptr || !object->isObject()) return nullptr;
+    return object->find(key.begin(), key.end());
+}
+
+int int_of(const Json::Value* m, int lo) {
+    if (m == nullptr) return lo;
+    switch (m->type()) {
+        case Json::intValue:
+        case Json::uintValue:
+            // isInt() is the range check: asInt() throws past it.
+            return m->isInt() ? m->asInt() : lo;
+        case Json::realValue: {
+            double d = m->asDouble();
+            if (!std::isfinite(d) || d <= -2147483649.0 || d >= 2147483648.0) return lo;
+            return static_cast<int>(d);
+        }
+        case Json::booleanValue:
+            return m->asBool() ? 1 : 0;
+        default:
+            return lo;
+    }
+}
+
+std::string str_of(const Json::Value* m) {
+    if (m == nullptr || !m->isString()) return std::string();
+    return m->asString();
+}
+
+bool bool_of(const Json::Value* m) {
+    if (m == nullptr) return false;
+    if (m->type() == Json::intValue) return m->asLargestInt() > 0;
+    if (m->type() == Json::uintValue) return m->asLargestUInt() > 0;
+    return false;
+}
+
+// One reader per thread (a CharReader keeps parse state): comments are
+// skipped rather than kept, and the rest is what jsoncpp's old reader
+// accepted. Building one costs an allocation or two, so it is made once.
+Json::CharReader& char_reader() {
+    thread_local std::unique_ptr<Json::CharReader> reader = [] {
+        Json::CharReaderBuilder builder;
+        builder["collectComments"] = false;
+        builder["allowComments"] = true;
+        builder["allowTrailingCommas"] = false;
+        return std::unique_ptr<Json::CharReader>(builder.newCharReader());
+    }();
+    return *reader;
+}
 
 // Writing is only possible into an object (or a null value, which jsoncpp
 // turns into one); any other value is left as it is.
@@ -21,7 +86,9 @@ void remove_member(Json::Value* object, const std::string& key) {
 
 }  // namespace
 
-std::string JsonFunc_std::key_text(int key) { return Convert_bb::int_2_string(key, true); }
+std::string JsonFunc_std::key_text(int key) {
+    return Convert_bb::int_2_string(key, true);
+}
 
 const Json::Value* JsonFunc_std::find_member(const Json::Value* object, const std::string& key) {
     if (object == nullptr || !object->isObject()) return nullptr;
@@ -34,7 +101,8 @@ int JsonFunc_std::member_count(const Json::Value* value) {
 }
 
 const Json::Value* JsonFunc_std::array_element(const Json::Value* value, int i) {
-    if (value == nullptr || !value->isArray() || i < 0 || static_cast<Json::ArrayIndex>(i) >= value->size())
+    if (value == nullptr || !value->isArray() || i < 0 ||
+        static_cast<Json::ArrayIndex>(i) >= value->size())
         return nullptr;
     return &(*value)[static_cast<Json::ArrayIndex>(i)];
 }
@@ -61,7 +129,8 @@ void JsonFunc_std::Add_str_(Json::Value* object, int key, const std::string& s, 
     Add_str_(object, key_text(key), s, unused);
 }
 
-void JsonFunc_std::Add_str_(Json::Value* object, const std::string& key, const std::string& s, bool) {
+void JsonFunc_std::Add_str_(Json::Value* object, const std::string& key, const std::string& s,
+                            bool) {
     if (s.empty()) {
         remove_member(object, key);
         return;
@@ -81,65 +150,46 @@ void JsonFunc_std::Add_bool_byINT(Json::Value* object, const std::string& key, b
     if (writable(object)) (*object)[key] = 1;
 }
 
-void JsonFunc_std::AddItem_JsonValue(Json::Value* object, int key, const Json::Value* item, bool unused) {
+void JsonFunc_std::AddItem_JsonValue(Json::Value* object, int key, const Json::Value* item,
+                                     bool unused) {
     AddItem_JsonValue(object, key_text(key), item, unused);
 }
 
-void JsonFunc_std::AddItem_JsonValue(Json::Value* object, const std::string& key, const Json::Value* item,
-                                     bool) {
+void JsonFunc_std::AddItem_JsonValue(Json::Value* object, const std::string& key,
+                                     const Json::Value* item, bool) {
     if (item == nullptr || item->isNull()) return;
     if (writable(object)) (*object)[key] = *item;
 }
 
 int JsonFunc_std::GetValue_int(const Json::Value* object, int key, int lo, int hi) {
-    return GetValue_int(object, key_text(key), lo, hi);
+    (void)hi;
+    return int_of(member_at(object, KeyText(key)), lo);
 }
 
 int JsonFunc_std::GetValue_int(const Json::Value* object, const std::string& key, int lo, int hi) {
     (void)hi;
-    const Json::Value* m = find_member(object, key);
-    if (m == nullptr) return lo;
-    switch (m->type()) {
-        case Json::intValue:
-        case Json::uintValue:
-            // isInt() is the range check: asInt() throws past it.
-            return m->isInt() ? m->asInt() : lo;
-        case Json::realValue: {
-            double d = m->asDouble();
-            if (!std::isfinite(d) || d <= -2147483649.0 || d >= 2147483648.0) return lo;
-            return static_cast<int>(d);
-        }
-        case Json::booleanValue:
-            return m->asBool() ? 1 : 0;
-        default:
-            return lo;
-    }
+    return int_of(find_member(object, key), lo);
 }
 
 std::string JsonFunc_std::GetValue_str(const Json::Value* object, int key) {
-    return GetValue_str(object, key_text(key));
+    return str_of(member_at(object, KeyText(key)));
 }
 
 std::string JsonFunc_std::GetValue_str(const Json::Value* object, const std::string& key) {
-    const Json::Value* m = find_member(object, key);
-    if (m == nullptr || !m->isString()) return std::string();
-    return m->asString();
+    return str_of(find_member(object, key));
 }
 
 bool JsonFunc_std::GetValue_bool_byINT(const Json::Value* object, int key) {
-    return GetValue_bool_byINT(object, key_text(key));
+    return bool_of(member_at(object, KeyText(key)));
 }
 
 bool JsonFunc_std::GetValue_bool_byINT(const Json::Value* object, const std::string& key) {
-    const Json::Value* m = find_member(object, key);
-    if (m == nullptr) return false;
-    if (m->type() == Json::intValue) return m->asLargestInt() > 0;
-    if (m->type() == Json::uintValue) return m->asLargestUInt() > 0;
-    return false;
+    return bool_of(find_member(object, key));
 }
 
 Json::Value JsonFunc_std::GetItem_JsonValue(const Json::Value* object, int key) {
-    return GetItem_JsonValue(object, key_text(key));
+    const Json::Value* m = member_at(object, KeyText(key));
+    return m == nullptr ? Json::Value() : *m;
 }
 
 Json::Value JsonFunc_std::GetItem_JsonValue(const Json::Value* object, const std::string& key) {
@@ -147,30 +197,49 @@ Json::Value JsonFunc_std::GetItem_JsonValue(const Json::Value* object, const std
     return m == nullptr ? Json::Value() : *m;
 }
 
+const Json::Value* JsonFunc_std::find_member(const Json::Value* object, int key) {
+    return member_at(object, KeyText(key));
+}
+
+const Json::Value& JsonFunc_std::member_or_null(const Json::Value* object, int key) {
+    const Json::Value* m = member_at(object, KeyText(key));
+    return m == nullptr ? Json::Value::nullSingleton() : *m;
+}
+
 void JsonFunc_std::Value_2_json_str(Json::Value* object, int key, std::string& s, bool bSave) {
     if (bSave)
         Add_str_(object, key, s);
     else
-        s = GetValue_str(object, key);
+        s = str_of(member_at(object, KeyText(key)));
 }
 
 void JsonFunc_std::Value_2_json_i(Json::Value* object, int key, int& n, bool bSave, int def) {
-    Value_2_json_i(object, key_text(key), n, bSave, def);
-}
-
-void JsonFunc_std::Value_2_json_i(Json::Value* object, const std::string& key, int& n, bool bSave, int def) {
     if (bSave) {
         if (n != def) Add_int_(object, key, n);
         return;
     }
-    n = find_member(object, key) == nullptr ? def : GetValue_int(object, key, 0, 0);
+    const Json::Value* m = member_at(object, KeyText(key));
+    n = m == nullptr ? def : int_of(m, 0);
+}
+
+void JsonFunc_std::Value_2_json_i(Json::Value* object, const std::string& key, int& n, bool bSave,
+                                  int def) {
+    if (bSave) {
+        if (n != def) Add_int_(object, key, n);
+        return;
+    }
+    const Json::Value* m = find_member(object, key);
+    n = m == nullptr ? def : int_of(m, 0);
 }
 
 void JsonFunc_std::Value_2_json_ch(Json::Value* object, int key, char& c, bool bSave, char def) {
-    Value_2_json_ch(object, key_text(key), c, bSave, def);
+    int n = static_cast<signed char>(c);
+    Value_2_json_i(object, key, n, bSave, static_cast<signed char>(def));
+    if (!bSave) c = static_cast<char>(n);
 }
 
-void JsonFunc_std::Value_2_json_ch(Json::Value* object, const std::string& key, char& c, bool bSave, char def) {
+void JsonFunc_std::Value_2_json_ch(Json::Value* object, const std::string& key, char& c, bool bSave,
+                                   char def) {
     int n = static_cast<signed char>(c);
     Value_2_json_i(object, key, n, bSave, static_cast<signed char>(def));
     if (!bSave) c = static_cast<char>(n);
@@ -180,10 +249,11 @@ void JsonFunc_std::Value_2_json_bool_byInt(Json::Value* object, int key, bool& b
     if (bSave)
         Add_bool_byINT(object, key, b);
     else
-        b = GetValue_bool_byINT(object, key);
+        b = bool_of(member_at(object, KeyText(key)));
 }
 
-void JsonFunc_std::Value_2_json_strArray(Json::Value* object, StringArray_bb* list, int key, bool bSave) {
+void JsonFunc_std::Value_2_json_strArray(Json::Value* object, StringArray_bb* list, int key,
+                                         bool bSave) {
     if (list == nullptr) return;
     if (bSave) {
         Json::Value items;
@@ -193,7 +263,7 @@ void JsonFunc_std::Value_2_json_strArray(Json::Value* object, StringArray_bb* li
         return;
     }
     list->m_vecString.clear();
-    const Json::Value* items = find_member(object, key_text(key));
+    const Json::Value* items = member_at(object, KeyText(key));
     if (items == nullptr || !items->isObject()) return;
     // Writing leaves empty texts out, so positions can have gaps ("0", "2"):
     // the list runs to the highest position present and a gap reads as the
@@ -223,14 +293,20 @@ std::string JsonFunc_std::to_string(const Json::Value* value) {
 }
 
 bool JsonFunc_std::fromString(Json::Value* value, const std::string& text) {
+    return fromString(value, text.data(), text.data() + text.size());
+}
+
+bool JsonFunc_std::fromString(Json::Value* value, const char* begin, const char* end) {
     if (value == nullptr) return false;
     Json::Value parsed;
     bool ok = false;
-    try {
-        Json::Reader reader;
-        ok = reader.parse(text, parsed, true);
-    } catch (const std::exception&) {
-        ok = false;
+    if (begin != nullptr && end != nullptr && begin <= end) {
+        try {
+            // Throws past its depth limit, as the old reader did.
+            ok = char_reader().parse(begin, end, &parsed, nullptr);
+        } catch (const std::exception&) {
+            ok = false;
+        }
     }
     *value = ok ? std::move(parsed) : Json::Value();
     return ok;

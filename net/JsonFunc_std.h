@@ -19,15 +19,19 @@ public:
     static void Add_int_(Json::Value* object, int key, int n, bool unused = false);
     static void Add_int_(Json::Value* object, const std::string& key, int n, bool unused = false);
     static void Add_str_(Json::Value* object, int key, const std::string& s, bool unused = false);
-    static void Add_str_(Json::Value* object, const std::string& key, const std::string& s, bool unused = false);
+    static void Add_str_(Json::Value* object, const std::string& key, const std::string& s,
+                         bool unused = false);
     static void Add_bool_byINT(Json::Value* object, int key, bool b, bool unused = false);
-    static void Add_bool_byINT(Json::Value* object, const std::string& key, bool b, bool unused = false);
-    static void AddItem_JsonValue(Json::Value* object, int key, const Json::Value* item, bool unused = false);
-    static void AddItem_JsonValue(Json::Value* object, const std::string& key, const Json::Value* item,
+    static void Add_bool_byINT(Json::Value* object, const std::string& key, bool b,
+                               bool unused = false);
+    static void AddItem_JsonValue(Json::Value* object, int key, const Json::Value* item,
                                   bool unused = false);
+    static void AddItem_JsonValue(Json::Value* object, const std::string& key,
+                                  const Json::Value* item, bool unused = false);
 
     static int GetValue_int(const Json::Value* object, int key, int lo = 0, int hi = 0);
-    static int GetValue_int(const Json::Value* object, const std::string& key, int lo = 0, int hi = 0);
+    static int GetValue_int(const Json::Value* object, const std::string& key, int lo = 0,
+                            int hi = 0);
     static std::string GetValue_str(const Json::Value* object, int key);
     static std::string GetValue_str(const Json::Value* object, const std::string& key);
     static bool GetValue_bool_byINT(const Json::Value* object, int key);
@@ -37,21 +41,33 @@ public:
 
     static void Value_2_json_str(Json::Value* object, int key, std::string& s, bool bSave);
     static void Value_2_json_i(Json::Value* object, int key, int& n, bool bSave, int def = 0);
-    static void Value_2_json_i(Json::Value* object, const std::string& key, int& n, bool bSave, int def);
+    static void Value_2_json_i(Json::Value* object, const std::string& key, int& n, bool bSave,
+                               int def);
     static void Value_2_json_ch(Json::Value* object, int key, char& c, bool bSave, char def = 0);
-    static void Value_2_json_ch(Json::Value* object, const std::string& key, char& c, bool bSave, char def);
+    static void Value_2_json_ch(Json::Value* object, const std::string& key, char& c, bool bSave,
+                                char def);
     static void Value_2_json_bool_byInt(Json::Value* object, int key, bool& b, bool bSave);
     // A list of texts as an object with members "0", "1", ... in list order.
-    static void Value_2_json_strArray(Json::Value* object, StringArray_bb* list, int key, bool bSave);
+    static void Value_2_json_strArray(Json::Value* object, StringArray_bb* list, int key,
+                                      bool bSave);
 
     // The whole value on one line followed by a line end.
     static std::string to_string(const Json::Value* value);
     // Parses `text` into `value`; on any failure `value` is null. Returns
     // whether the text parsed; the message and record readers ignore it.
+    // Comments are allowed and skipped.
     static bool fromString(Json::Value* value, const std::string& text);
+    // The same for the bytes [begin, end), parsed where they lie.
+    static bool fromString(Json::Value* value, const char* begin, const char* end);
 
     // The member, or null when `object` is not an object or has no such member.
     static const Json::Value* find_member(const Json::Value* object, const std::string& key);
+    static const Json::Value* find_member(const Json::Value* object, int key);
+    // The member itself, not a copy as GetItem_JsonValue gives: a null value
+    // when missing. A sub-record is read in place with
+    // `record.Data_x_Json(const_cast<Json::Value*>(&member_or_null(msg, 85)), false)`;
+    // the readers never write, so the cast is safe for them (and only them).
+    static const Json::Value& member_or_null(const Json::Value* object, int key);
     // Number of members of an object, 0 for every other value.
     static int member_count(const Json::Value* value);
     // Element `i` of an array, or null when `value` is not an array or too short.

@@ -8,16 +8,38 @@ class SendRcvBinary_onePacket_wy;
 
 // Bytes received and not yet cut into packets.
 //
-// The valid bytes are the window [m_iHead, m_iHead + m_iCount) of m_buffer,
-// whose array only grows (by doubling) and is never shrunk. Appending copies
-// only the new bytes, and taking a packet out only moves the window, so a
-// large answer arriving in small reads costs time linear in its size.
+// The valid bytes are the window [m_iHead, m_iHead + m_iCount) of m_buffer.
+// Appending copies only the new bytes, and taking a packet out only moves
+// the window, so a large answer arriving in small reads costs time linear
+// in its size. Once the first packet's total is readable (4 bytes, already
+// bounded) the storage is made large enough for the whole packet in one
+// step; a packet that fills the window exactly is handed over with the
+// storage itself instead of being copied out.
 class RecvRemain_buffer_wy {
 public:
     // Appends `len` bytes behind the valid ones.
     void PushData_receive(const char* data, int len);
     // Cuts the first packet out into `packet` when it is complete.
     bool PopOnePackage(SendRcvBinary_onePacket_wy* packet);
+
+    // What the valid bytes hold after a receive.
+    enum class Received {
+        Partial,  // no complete packet yet
+        Packet,   // at least one packet can be cut out
+        Broken,   // a total no packet can have (see is_broken)
+    };
+
+    // Receiving in place, without a bounce buffer: room behind the valid
+    // bytes for at least `min_room` bytes, or, once the first packet's total
+    // is known, for the rest of that packet (the whole packet is reserved in
+    // one step, and never more than its rest is asked for). Returns where to write and sets
+    // *room to how many bytes fit there; null (room 0) when the memory
+    // cannot be had. commit_receive(n) then makes the first n bytes
+    // written there valid. Nothing else may touch the buffer in between.
+    // The answer of commit_receive saves the reader a lock per read: most
+    // reads of a large answer complete nothing, and need no pop.
+    char* receive_space(int min_room, int* room);
+    Received commit_receive(int len);
 
     // The valid bytes start with a total that can never make a packet: the
     // connection is broken and nothing more should be read from it.
@@ -28,8 +50,12 @@ public:
     int capacity() const;
 
 private:
-    // Makes room for `extra` more bytes behind the window.
-    void reserve_tail(int extra);
+    // Makes room for `extra` more bytes behind the window, or for the rest
+    // of the first packet when that is more; false when out of memory.
+    bool reserve_tail(int extra);
+    // Bytes of the first packet still to come; 0 while its total is not
+    // readable or not a total a packet can have, and once it is complete.
+    int first_packet_rest() const;
 
     mutable std::mutex m_mutex;
     BinaryBuffer_bc m_buffer;  // storage; its count is the capacity

@@ -45,7 +45,7 @@ bool SendRcvBinary_onePacket_wy::Get_CommMessage_(CommMsg_base* msg) {
     const int tail = read_int32(p + 4);
     if (tail < 0 || tail > n - kHeaderLength) return false;
     const int text_length = n - kHeaderLength - tail;
-    msg->push_SendString(std::string(p + kHeaderLength, static_cast<std::size_t>(text_length)));
+    msg->push_SendText(p + kHeaderLength, static_cast<std::size_t>(text_length));
     if (tail > 0) msg->push_BinaryData(p + n - tail, tail);
     return true;
 }

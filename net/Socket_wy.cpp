@@ -1,5 +1,6 @@
 #include "net/Socket_wy.h"
 
+#include <algorithm>
 #include <exception>
 #include <thread>
 
@@ -67,13 +68,19 @@ void Socket_wy::_Thread_receiveSocket(engine::TcpClientSocket::Reader reader,
     {
         const engine::TcpClientSocket::Reader connection = std::move(reader);
         RecvRemain_buffer_wy pending;
-        SendRcvBinary_onePacket_wy packet;
-        char chunk[kReadChunk];
         bool superseded = false;
         for (;;) {
-            const int n = connection.read(chunk, kReadChunk);
+            // Straight into the buffer: once a packet's total is known its
+            // whole length is reserved, so a large answer costs one
+            // allocation and no copy between the read and the message.
+            int room = 0;
+            char* space = pending.receive_space(kReadChunk, &room);
+            if (space == nullptr) break;
+            const int n = connection.read(space, std::min(room, kReadChunk));
             if (n <= 0) break;
-            pending.PushData_receive(chunk, n);
+            const RecvRemain_buffer_wy::Received got = pending.commit_receive(n);
+            if (got == RecvRemain_buffer_wy::Received::Partial) continue;
+            SendRcvBinary_onePacket_wy packet;
             while (!superseded && pending.PopOnePackage(&packet)) {
                 std::lock_guard<std::mutex> lock(state->m_mutex);
                 if (state->latest_tag.load() != tag) {

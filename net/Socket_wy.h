@@ -23,6 +23,7 @@ class CommMsg_base;
 class Socket_wy : public engine::TcpClientSocket {
 public:
     static const char* const kNotificationName;  // "socket_receive"
+    // The most one read takes from the connection.
     static constexpr int kReadChunk = 1024;
 
     Socket_wy();

@@ -15,29 +15,35 @@ bool file_exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// A file other than the app's font, shipped under the resource root: it is
+// drawn as it is, without a bold face.
+bool is_own_file(const std::string& font_file, std::string* shipped) {
+    *shipped = TextureCache::shared().path_of(font_file);
+    return font_file != FontLocator::kShippedFont && !font_file.empty() && file_exists(*shipped);
+}
+
 }  // namespace
 
-FontFamily FontCache::default_family(const std::string& font_file) {
-    const std::string& root = TextureCache::shared().resource_root();
-    FontFamily f;
+FontFace FontCache::default_regular(const std::string& font_file) {
     // A font the app names and ships is used as it is; the app's own font
     // name falls back to the same design from the system.
-    std::string shipped = TextureCache::shared().path_of(font_file);
-    if (font_file != FontLocator::kShippedFont && !font_file.empty() && file_exists(shipped)) {
-        f.regular = {shipped, 0};
-        return f;
-    }
-    FontLookup regular = FontLocator::locate(root, FontStyle::Regular);
+    std::string shipped;
+    if (is_own_file(font_file, &shipped)) return {shipped, 0};
+    FontLookup regular =
+        FontLocator::locate(TextureCache::shared().resource_root(), FontStyle::Regular);
     if (!regular.found) {
         SDL_Log("font: %s", regular.error.c_str());
-        return f;
+        return {};
     }
-    f.regular = {regular.path, regular.index};
-    FontLookup bold = FontLocator::locate(root, FontStyle::Bold);
-    if (bold.found) {
-        f.bold = {bold.path, bold.index};
-    }
-    return f;
+    return {regular.path, regular.index};
+}
+
+FontFace FontCache::default_bold(const std::string& font_file) {
+    std::string shipped;
+    if (is_own_file(font_file, &shipped)) return {};
+    FontLookup bold = FontLocator::locate(TextureCache::shared().resource_root(), FontStyle::Bold);
+    if (!bold.found) return {};
+    return {bold.path, bold.index};
 }
 
 FontCache& FontCache::shared() {
@@ -54,18 +60,38 @@ void FontCache::set_resolver(Resolver resolver) {
     resolver_ = std::move(resolver);
 }
 
-const FontFamily& FontCache::family(const std::string& font_file) {
+FontCache::FamilyEntry& FontCache::entry(const std::string& font_file, FontWeight needed) {
     auto it = families_.find(font_file);
     if (it == families_.end()) {
-        FontFamily f = resolver_ ? resolver_(font_file) : default_family(font_file);
-        it = families_.emplace(font_file, std::move(f)).first;
+        FamilyEntry e;
+        if (resolver_) {
+            e.faces = resolver_(font_file);
+            e.bold_known = true;
+        } else {
+            e.faces.regular = default_regular(font_file);
+        }
+        it = families_.emplace(font_file, std::move(e)).first;
     }
-    return it->second;
+    FamilyEntry& e = it->second;
+    if (needed == FontWeight::Bold && !e.bold_known) {
+        // Without a regular face there is nothing to draw, bold or not.
+        if (!e.faces.regular.path.empty()) e.faces.bold = default_bold(font_file);
+        e.bold_known = true;
+    }
+    return e;
+}
+
+const FontFamily& FontCache::family(const std::string& font_file) {
+    return entry(font_file, FontWeight::Bold).faces;
+}
+
+const FontFace& FontCache::regular(const std::string& font_file) {
+    return entry(font_file, FontWeight::Regular).faces.regular;
 }
 
 TTF_Font* FontCache::get(const std::string& font_file, int pixel_size, FontWeight weight,
                          bool underline) {
-    const FontFamily& fam = family(font_file);
+    const FontFamily& fam = entry(font_file, weight).faces;
     int style = underline ? TTF_STYLE_UNDERLINE : TTF_STYLE_NORMAL;
     if (weight == FontWeight::Bold) {
         if (!fam.bold.path.empty()) {
@@ -80,9 +106,18 @@ TTF_Font* FontCache::get(const FontFace& face, int pixel_size, int ttf_style) {
     if (face.path.empty() || pixel_size <= 0) {
         return nullptr;
     }
-    Key key{face, pixel_size, ttf_style};
+    Key key{face, ttf_style};
     if (auto it = fonts_.find(key); it != fonts_.end()) {
-        return it->second;
+        OpenFont& open = it->second;
+        if (open.pixel_size != pixel_size) {
+            if (TTF_SetFontSize(open.font, pixel_size) != 0) {
+                SDL_Log("font: cannot set %s (face %d) to %d px: %s", face.path.c_str(),
+                        face.index, pixel_size, TTF_GetError());
+                return nullptr;
+            }
+            open.pixel_size = pixel_size;
+        }
+        return open.font;
     }
     if (failed_.count(key) != 0) {
         return nullptr;
@@ -103,7 +138,7 @@ TTF_Font* FontCache::get(const FontFace& face, int pixel_size, int ttf_style) {
     // Light hinting keeps CJK strokes crisp at small sizes without the
     // uneven stems of full hinting.
     TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-    fonts_.emplace(key, font);
+    fonts_.emplace(key, OpenFont{font, pixel_size});
     return font;
 }
 
@@ -111,8 +146,8 @@ void FontCache::clear() {
     // After TTF_Quit the library that owns the faces is gone; closing them
     // then would touch freed memory.
     if (TTF_WasInit() != 0) {
-        for (auto& [key, font] : fonts_) {
-            TTF_CloseFont(font);
+        for (auto& [key, open] : fonts_) {
+            TTF_CloseFont(open.font);
         }
     }
     fonts_.clear();

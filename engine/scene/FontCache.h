@@ -27,9 +27,11 @@ struct FontFamily {
 
 enum class FontWeight { Regular, Bold };
 
-// Open TrueType fonts, one per face, pixel size and style. Opening a CJK face
-// costs a few megabytes and several milliseconds, so every label of the same
-// size shares one. UI thread only.
+// Open TrueType fonts, one per face and style, switched between pixel sizes
+// with TTF_SetFontSize. Opening a CJK face costs a few megabytes and several
+// milliseconds; a font per size would hold one such face for every size the
+// screens use, while switching sizes only drops the glyphs cached for the
+// old one. UI thread only.
 class FontCache {
 public:
     static FontCache& shared();
@@ -46,8 +48,15 @@ public:
     using Resolver = std::function<FontFamily(const std::string& font_file)>;
     void set_resolver(Resolver resolver);
     const FontFamily& family(const std::string& font_file);
+    // The regular face alone. Without a resolver the bold face is looked up
+    // only when bold text first needs it: each system lookup loads a
+    // fontconfig configuration of its own (several milliseconds), and most
+    // screens draw no bold text at all.
+    const FontFace& regular(const std::string& font_file);
 
-    // Null when the face cannot be opened (reported to the log once).
+    // Null when the face cannot be opened (reported to the log once). The
+    // font is at `pixel_size` until the next get of the same face and
+    // style at another size: use it before asking again.
     TTF_Font* get(const std::string& font_file, int pixel_size, FontWeight weight, bool underline);
     TTF_Font* get(const FontFace& face, int pixel_size, int ttf_style);
 
@@ -61,13 +70,23 @@ public:
 
 private:
     FontCache() = default;
-    static FontFamily default_family(const std::string& font_file);
+    struct FamilyEntry {
+        FontFamily faces;
+        bool bold_known = false;
+    };
+    FamilyEntry& entry(const std::string& font_file, FontWeight needed);
+    static FontFace default_regular(const std::string& font_file);
+    static FontFace default_bold(const std::string& font_file);
 
-    using Key = std::tuple<FontFace, int, int>;
-    std::map<Key, TTF_Font*> fonts_;
+    struct OpenFont {
+        TTF_Font* font = nullptr;
+        int pixel_size = 0;
+    };
+    using Key = std::tuple<FontFace, int>;  // face, style
+    std::map<Key, OpenFont> fonts_;
     std::set<Key> failed_;
     Resolver resolver_;
-    std::map<std::string, FontFamily> families_;
+    std::map<std::string, FamilyEntry> families_;
 };
 
 }  // namespace engine

@@ -90,6 +90,29 @@ void Renderer::draw_triangles(SDL_Texture* texture, const AffineTransform& world
 
 void Renderer::fill_rect(const AffineTransform& world, const Rect& local, Color4B color) {
     if (local.width() <= 0 || local.height() <= 0 || color.a == 0) return;
+    if (!sdl_) return;
+    const AffineTransform t = to_pixels_ * world;
+    const float tiny = 1e-5f * (std::fabs(t.a) + std::fabs(t.b) + std::fabs(t.c) + std::fabs(t.d));
+    if (std::fabs(t.b) < tiny && std::fabs(t.c) < tiny) {
+        // Along the pixel axes a fill is a rectangle: the software renderer
+        // fills one row by row, where two triangles cost a coverage test per
+        // pixel (a full-screen layer took most of a frame that way). The
+        // corners snap to whole pixels as the triangles' do.
+        const Point p = t.apply(Point(local.min_x(), local.min_y()));
+        const Point q = t.apply(Point(local.max_x(), local.max_y()));
+        const int x0 = static_cast<int>(std::round(std::min(p.x, q.x)));
+        const int x1 = static_cast<int>(std::round(std::max(p.x, q.x)));
+        const int y0 = static_cast<int>(std::round(std::min(p.y, q.y)));
+        const int y1 = static_cast<int>(std::round(std::max(p.y, q.y)));
+        if (x1 <= x0 || y1 <= y0) return;
+        const SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+        SDL_SetRenderDrawBlendMode(sdl_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRect(sdl_, &r);
+        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+        ++draw_calls_;
+        return;
+    }
     const Vertex v[4] = {{Point(local.min_x(), local.min_y()), color, {}},
                          {Point(local.max_x(), local.min_y()), color, {}},
                          {Point(local.max_x(), local.max_y()), color, {}},

@@ -54,7 +54,9 @@ void TextTexture::layout() {
     layout_dirty_ = false;
     lines_.clear();
     line_widths_.clear();
-    TTF_Font* f = font();
+    // An empty text has nothing to measure: asking for the font would only
+    // switch the shared font's size and drop the glyphs cached for another.
+    TTF_Font* f = text_.empty() ? nullptr : font();
     int max_width = static_cast<int>(std::floor(style_.dimensions.width * scale_));
     int text_width = 0;
     int line_skip = 0;

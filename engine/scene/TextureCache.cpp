@@ -2,30 +2,74 @@
 
 #include <SDL_image.h>
 
+#include <utility>
+
 namespace engine {
 
-Picture::Picture(std::string name, SDL_Surface* surface)
-    : name_(std::move(name)), width_(surface->w), height_(surface->h), surface_(surface) {}
+Picture::Picture(std::string name, std::string path, SDL_Surface* surface)
+    : name_(std::move(name)),
+      path_(std::move(path)),
+      width_(surface->w),
+      height_(surface->h),
+      surface_(surface) {}
 
 Picture::~Picture() {
     SDL_FreeSurface(surface_);
+}
+
+SDL_Surface* Picture::decode(const std::string& path) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (loaded == nullptr) {
+        SDL_Log("picture: cannot load %s: %s", path.c_str(), IMG_GetError());
+        return nullptr;
+    }
+    // One pixel format for every picture keeps blending and colour
+    // modulation uniform, whatever the file stored (palette, grey, RGB).
+    SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (surface == nullptr) {
+        SDL_Log("picture: cannot convert %s: %s", path.c_str(), SDL_GetError());
+    }
+    return surface;
+}
+
+SDL_Surface* Picture::take_pixels() {
+    if (surface_ != nullptr) {
+        return std::exchange(surface_, nullptr);
+    }
+    SDL_Surface* again = decode(path_);
+    // A file changed on disk since would not fit the layouts made with the
+    // first size.
+    if (again != nullptr && (again->w != width_ || again->h != height_)) {
+        SDL_Log("picture: %s changed size on disk", name_.c_str());
+        SDL_FreeSurface(again);
+        return nullptr;
+    }
+    if (again != nullptr) {
+        ++redecodes_;
+    }
+    return again;
 }
 
 SDL_Texture* Picture::texture(SDL_Renderer* renderer) {
     if (SDL_Texture* t = texture_.get()) {
         return t;
     }
-    if (renderer == nullptr || surface_ == nullptr) {
+    if (renderer == nullptr) {
         return nullptr;
     }
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, surface_);
+    SDL_Surface* pixels = take_pixels();
+    if (pixels == nullptr) {
+        return nullptr;
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, pixels);
+    SDL_FreeSurface(pixels);
     if (t == nullptr) {
         SDL_Log("picture: cannot upload %s: %s", name_.c_str(), SDL_GetError());
         return nullptr;
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     texture_.reset(t);
-    // The surface stays: a later renderer (a new window) needs it again.
     return t;
 }
 
@@ -33,10 +77,10 @@ SDL_Texture* Picture::grey_texture(SDL_Renderer* renderer) {
     if (SDL_Texture* t = grey_.get()) {
         return t;
     }
-    if (renderer == nullptr || surface_ == nullptr) {
+    if (renderer == nullptr) {
         return nullptr;
     }
-    SDL_Surface* grey = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Surface* grey = take_pixels();
     if (grey == nullptr) {
         return nullptr;
     }
@@ -99,23 +143,13 @@ std::shared_ptr<Picture> TextureCache::picture(const std::string& name) {
         return nullptr;
     }
     std::string path = path_of(name);
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (loaded == nullptr) {
-        SDL_Log("picture: cannot load %s: %s", path.c_str(), IMG_GetError());
-        missing_.insert(name);
-        return nullptr;
-    }
-    // One pixel format for every picture keeps blending and colour
-    // modulation uniform, whatever the file stored (palette, grey, RGB).
-    SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
+    SDL_Surface* surface = Picture::decode(path);
     if (surface == nullptr) {
-        SDL_Log("picture: cannot convert %s: %s", path.c_str(), SDL_GetError());
         missing_.insert(name);
         return nullptr;
     }
     ++load_count_;
-    auto pic = std::make_shared<Picture>(name, surface);
+    auto pic = std::make_shared<Picture>(name, path, surface);
     pictures_.emplace(name, pic);
     return pic;
 }

@@ -12,12 +12,15 @@
 
 namespace engine {
 
-// A picture file, decoded once. Its size is known as soon as it is loaded;
-// the texture is made on first draw, so pictures can be loaded (and their
-// sizes used by layouts) before there is a renderer.
+// A picture file. Its size is known as soon as it is loaded; the texture is
+// made on first draw, so pictures can be loaded (and their sizes used by
+// layouts) before there is a renderer. The decoded pixels are let go once a
+// texture has been made from them (the software renderer keeps a copy of
+// its own in the texture, so keeping both doubled every picture's memory);
+// a later texture (a new renderer, the grey look) decodes the file again.
 class Picture {
 public:
-    Picture(std::string name, SDL_Surface* surface);
+    Picture(std::string name, std::string path, SDL_Surface* surface);
     ~Picture();
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
@@ -33,8 +36,22 @@ public:
     // a disabled widget that has no picture of its own for that state.
     SDL_Texture* grey_texture(SDL_Renderer* renderer);
 
+    // Whether the decoded pixels are still held.
+    bool holds_pixels() const { return surface_ != nullptr; }
+    // Times the file was decoded again after its pixels were let go.
+    int redecode_count() const { return redecodes_; }
+
+    // The file decoded into the one pixel format every picture uses; null
+    // (logged) when it cannot be read or converted.
+    static SDL_Surface* decode(const std::string& path);
+
 private:
+    // The held pixels, or the file decoded anew (counted).
+    SDL_Surface* take_pixels();
+
     std::string name_;
+    std::string path_;
+    int redecodes_ = 0;
     int width_ = 0;
     int height_ = 0;
     SDL_Surface* surface_ = nullptr;

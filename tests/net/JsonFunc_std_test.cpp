@@ -202,6 +202,36 @@ TEST(JsonFuncStd, TextThatDoesNotParseGivesNull) {
     EXPECT_EQ(JsonFunc_std::GetValue_int(&v, 1), 2);
 }
 
+// The grammar messages are read with: comments are skipped, anything else
+// beyond plain JSON is refused, and a text given by its bounds is read
+// within them only (a packet's text is followed by its binary tail).
+TEST(JsonFuncStd, TextIsReadWithinItsBoundsByPlainJsonWithComments) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t length;
+        bool parses;
+        int value;  // member "1"
+    };
+    const std::string bounded = R"({"1":2})";
+    const Case cases[] = {
+        {"LineComment", "// note\n{\"1\":2}", 0, true, 2},
+        {"BlockComment", "{/* why */\"1\":3}", 0, true, 3},
+        {"TrailingComma", R"({"1":2,})", 0, false, 0},
+        {"SingleQuotes", "{'1':2}", 0, false, 0},
+        {"BoundedByItsLength", bounded + "\x01\x02tail", bounded.size(), true, 2},
+        {"CutShortByItsLength", bounded, bounded.size() - 1, false, 0},
+        {"Empty", "", 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        const std::size_t n = c.length > 0 ? c.length : c.text.size();
+        Json::Value v;
+        EXPECT_EQ(JsonFunc_std::fromString(&v, c.text.data(), c.text.data() + n), c.parses)
+            << c.name;
+        EXPECT_EQ(JsonFunc_std::GetValue_int(&v, 1), c.value) << c.name;
+    }
+}
+
 TEST(JsonFuncStd, WritersLeaveANonObjectAlone) {
     Json::Value array(Json::arrayValue);
     array.append(1);

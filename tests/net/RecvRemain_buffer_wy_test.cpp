@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -145,7 +147,10 @@ TEST(RecvBuffer, LargestPacketIsAccepted) {
     EXPECT_EQ(out.m_buffer.m_iLen, total);
 }
 
-TEST(RecvBuffer, StorageGrowsByDoublingAndIsNeverShrunk) {
+// Once the total is readable the whole packet is reserved in one step (no
+// doubling, no copies of what arrived), and a packet that is all the buffer
+// holds leaves with the storage itself.
+TEST(RecvBuffer, StorageIsReservedForTheWholePacketAndHandedToIt) {
     const int total = 1024 * 1024;
     const std::string packet =
         make_header(total, 0) + std::string(static_cast<std::size_t>(total - 8), 'p');
@@ -157,10 +162,147 @@ TEST(RecvBuffer, StorageGrowsByDoublingAndIsNeverShrunk) {
         if (buffer.capacity() != last) ++grows;
         last = buffer.capacity();
     }
-    EXPECT_LE(grows, 12);
-    EXPECT_LE(buffer.capacity(), 2 * total);
-    ASSERT_EQ(pop_all(buffer).size(), 1u);
-    EXPECT_EQ(buffer.capacity(), last);
+    EXPECT_LE(grows, 2);
+    EXPECT_EQ(buffer.capacity(), total);
+    SendRcvBinary_onePacket_wy out;
+    ASSERT_TRUE(buffer.PopOnePackage(&out));
+    EXPECT_EQ(std::string(out.m_buffer.m_pData, static_cast<std::size_t>(out.m_buffer.m_iLen)),
+              packet);
+    EXPECT_EQ(buffer.capacity(), 0);
+    EXPECT_EQ(buffer.size(), 0);
+    // The buffer goes on as new.
+    const std::string next = make_packet(R"({"pub_MsgID":2})");
+    push(buffer, next);
+    EXPECT_EQ(pop_all(buffer), std::vector<std::string>{next});
+}
+
+// The receive thread reads into the buffer's own free space.
+void receive(RecvRemain_buffer_wy& buffer, const std::string& bytes, std::size_t read_size) {
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        int room = 0;
+        char* space = buffer.receive_space(1024, &room);
+        ASSERT_NE(space, nullptr);
+        ASSERT_GT(room, 0);
+        const std::size_t n =
+            std::min({read_size, static_cast<std::size_t>(room), bytes.size() - at});
+        std::memcpy(space, bytes.data() + at, n);
+        buffer.commit_receive(static_cast<int>(n));
+        at += n;
+    }
+}
+
+struct InPlaceCase {
+    const char* name;
+    std::size_t read_size;
+};
+
+class RecvBufferInPlace : public ::testing::TestWithParam<InPlaceCase> {};
+
+TEST_P(RecvBufferInPlace, PacketsReceivedInPlaceComeOutWholeAndInOrder) {
+    const std::string big = make_header(300000, 0) + std::string(300000 - 8, 'b');
+    const std::string a = make_packet(R"({"pub_MsgID":1})");
+    const std::string tail = make_packet(R"({"pub_MsgID":3})", "xyz");
+    RecvRemain_buffer_wy buffer;
+    std::vector<std::string> got;
+    const std::string stream = a + big + tail + a;
+    for (std::size_t at = 0; at < stream.size(); at += 4096) {
+        receive(buffer, stream.substr(at, 4096), GetParam().read_size);
+        for (auto& p : pop_all(buffer)) got.push_back(p);
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{a, big, tail, a}));
+    EXPECT_EQ(buffer.size(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadSizes, RecvBufferInPlace,
+                         ::testing::Values(InPlaceCase{"OneByte", 1}, InPlaceCase{"Odd", 777},
+                                           InPlaceCase{"Chunk", 1024},
+                                           InPlaceCase{"Large", 1 << 20}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RecvBuffer, RoomOfferedOnceTheTotalIsKnownIsTheRestOfThePacket) {
+    const int total = 100000;
+    const std::string packet =
+        make_header(total, 0) + std::string(static_cast<std::size_t>(total - 8), 'r');
+    RecvRemain_buffer_wy buffer;
+    int room = 0;
+    char* space = buffer.receive_space(1024, &room);
+    ASSERT_NE(space, nullptr);
+    EXPECT_GE(room, 1024);
+    std::memcpy(space, packet.data(), 10);
+    buffer.commit_receive(10);
+    space = buffer.receive_space(1024, &room);
+    ASSERT_NE(space, nullptr);
+    EXPECT_EQ(room, total - 10);
+    std::memcpy(space, packet.data() + 10, static_cast<std::size_t>(room));
+    buffer.commit_receive(room);
+    EXPECT_EQ(pop_all(buffer), std::vector<std::string>{packet});
+}
+
+// Read by read to the last byte, the storage stays the packet's size: the
+// last reads ask for less than a whole read and grow nothing.
+TEST(RecvBuffer, ReadsToThePacketsEndKeepItsStorageAsReserved) {
+    const int total = 300000 + 517;  // not a multiple of the read size
+    const std::string packet =
+        make_header(total, 0) + std::string(static_cast<std::size_t>(total - 8), 'e');
+    RecvRemain_buffer_wy buffer;
+    for (std::size_t at = 0; at < packet.size();) {
+        int room = 0;
+        char* space = buffer.receive_space(1024, &room);
+        ASSERT_NE(space, nullptr);
+        // From the first read on, the total is known when room is asked for.
+        if (at > 0) {
+            ASSERT_EQ(buffer.capacity(), total) << "after " << at << " bytes";
+        }
+        const std::size_t n = std::min<std::size_t>({1024, static_cast<std::size_t>(room),
+                                                      packet.size() - at});
+        std::memcpy(space, packet.data() + at, n);
+        buffer.commit_receive(static_cast<int>(n));
+        at += n;
+    }
+    EXPECT_EQ(pop_all(buffer), std::vector<std::string>{packet});
+}
+
+// What a commit tells the reader, so that it pops only when a packet is
+// there and stops at a total that no packet can have.
+TEST(RecvBuffer, CommitTellsWhetherAPacketIsComplete) {
+    using Received = RecvRemain_buffer_wy::Received;
+    const std::string a = make_packet(R"({"pub_MsgID":1})");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Received expected;
+    };
+    const Case cases[] = {
+        {"Nothing", "", Received::Partial},
+        {"HeaderOnly", a.substr(0, 8), Received::Partial},
+        {"AllButOneByte", a.substr(0, a.size() - 1), Received::Partial},
+        {"Whole", a, Received::Packet},
+        {"WholeAndPartOfNext", a + a.substr(0, 3), Received::Packet},
+        {"FiveBytesOfTotalSix", make_header(6, 0).substr(0, 5), Received::Partial},
+        {"TotalZero", make_header(0, 0), Received::Broken},
+        {"TotalAboveTheBound",
+         make_header(SendRcvBinary_onePacket_wy::kMaxPacketLength + 1, 0), Received::Broken},
+    };
+    for (const Case& c : cases) {
+        RecvRemain_buffer_wy buffer;
+        int room = 0;
+        char* space = buffer.receive_space(1024, &room);
+        ASSERT_NE(space, nullptr) << c.name;
+        ASSERT_GE(room, static_cast<int>(c.bytes.size())) << c.name;
+        std::memcpy(space, c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(buffer.commit_receive(static_cast<int>(c.bytes.size())), c.expected) << c.name;
+    }
+}
+
+TEST(RecvBuffer, BadTotalReceivedInPlaceStillBreaksTheStream) {
+    RecvRemain_buffer_wy buffer;
+    const std::string bad = make_header(SendRcvBinary_onePacket_wy::kMaxPacketLength + 1, 0);
+    receive(buffer, bad, 1024);
+    EXPECT_TRUE(buffer.is_broken());
+    int room = 0;
+    EXPECT_NE(buffer.receive_space(1024, &room), nullptr);
+    EXPECT_LE(room, 4096) << "nothing is reserved for a total that cannot be";
 }
 
 TEST(RecvBuffer, ConsumedFrontIsReusedInsteadOfGrowing) {

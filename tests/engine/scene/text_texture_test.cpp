@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include "engine/scene/TextTexture.h"
 #include "engine/scene/widget_test_support.h"
 
@@ -115,6 +118,73 @@ TEST_F(TextTextureTest, EmptyTextHasNoTextureButKeepsFixedDimensions) {
     t.set_style(s);
     EXPECT_EQ(t.texture(canvas_.renderer()), nullptr);
     EXPECT_EQ(t.size(), Size(50, 30));
+}
+
+// One open face per file and style serves every size: labels of different
+// sizes laid out in turn measure as they do alone.
+TEST_F(TextTextureTest, SizesShareOneFontPerFaceAndStyle) {
+    FontCache& cache = FontCache::shared();
+    cache.clear();
+    const float sizes[] = {12, 30, 20, 12};
+    struct Measured {
+        Size alone;
+        int line_skip = 0;
+    };
+    std::vector<Measured> alone;
+    for (float size : sizes) {
+        TextTexture t;
+        t.set_style(style(size));
+        t.set_text("Board 12 南北");
+        TTF_Font* f = cache.get(widget_test::test_font(), static_cast<int>(size),
+                                FontWeight::Regular, false);
+        ASSERT_NE(f, nullptr);
+        alone.push_back({t.size(), TTF_FontLineSkip(f)});
+    }
+    EXPECT_EQ(cache.open_count(), 1u);
+    EXPECT_LT(alone[0].alone.width, alone[2].alone.width);
+    EXPECT_LT(alone[2].alone.width, alone[1].alone.width);
+    EXPECT_LT(alone[0].line_skip, alone[1].line_skip);
+    EXPECT_EQ(alone[0].alone, alone[3].alone) << "back at 12 px after 30 and 20";
+    EXPECT_EQ(alone[0].line_skip, alone[3].line_skip);
+
+    // Interleaved: each texture is laid out and drawn after the others have
+    // switched the font to their own size.
+    std::vector<TextTexture> interleaved(std::size(sizes));
+    for (std::size_t i = 0; i < interleaved.size(); ++i) {
+        interleaved[i].set_style(style(sizes[i]));
+        interleaved[i].set_text("Board 12 南北");
+    }
+    for (std::size_t i = 0; i < interleaved.size(); ++i) {
+        EXPECT_EQ(interleaved[i].size(), alone[i].alone) << sizes[i];
+        ASSERT_NE(interleaved[i].texture(canvas_.renderer()), nullptr) << sizes[i];
+    }
+
+    TextStyle bold = style();
+    bold.weight = FontWeight::Bold;
+    TextTexture b;
+    b.set_style(bold);
+    b.set_text("OK");
+    b.size();
+    TextStyle underline = style(16);
+    underline.underline = true;
+    TextTexture u;
+    u.set_style(underline);
+    u.set_text("OK");
+    u.size();
+    EXPECT_EQ(cache.open_count(), 3u) << "regular, bold and underlined";
+}
+
+// Switching the shared font's size drops the glyphs it had rendered; a
+// label without text has nothing to measure and leaves the size alone.
+TEST_F(TextTextureTest, EmptyTextLeavesTheSharedFontAtItsSize) {
+    TTF_Font* f = FontCache::shared().get(widget_test::test_font(), 20, FontWeight::Regular, false);
+    ASSERT_NE(f, nullptr);
+    const int height_at_20 = TTF_FontHeight(f);
+    TextTexture empty;
+    empty.set_style(style(40));
+    EXPECT_EQ(empty.size(), Size(0, 0));
+    EXPECT_EQ(empty.texture(canvas_.renderer()), nullptr);
+    EXPECT_EQ(TTF_FontHeight(f), height_at_20);
 }
 
 TEST_F(TextTextureTest, SuitSymbolsAndSignsHaveGlyphs) {

@@ -62,8 +62,51 @@ TEST_F(TextureCacheTest, PictureOutlivesItsRendererSafely) {
         ASSERT_NE(pic->texture(other.renderer()), nullptr);
     }
     // The first renderer is gone with its textures; a new one gets a fresh
-    // upload instead of a dangling pointer.
+    // upload, from the file decoded again, instead of a dangling pointer.
     EXPECT_NE(pic->texture(canvas_.renderer()), nullptr);
+    EXPECT_EQ(pic->redecode_count(), 1);
+    EXPECT_FALSE(pic->holds_pixels());
+}
+
+// The colour a texture draws with, read back from the canvas.
+SDL_Color drawn_color(SDL_Renderer* renderer, SDL_Texture* texture) {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    Uint32 pixel = 0;
+    const SDL_Rect one{5, 5, 1, 1};
+    SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+    return SDL_Color{static_cast<Uint8>(pixel >> 16), static_cast<Uint8>(pixel >> 8),
+                     static_cast<Uint8>(pixel), 255};
+}
+
+// Once a texture holds the picture, the decoded pixels are let go; the
+// grey look, made later, decodes the file again and draws as it did.
+TEST_F(TextureCacheTest, PixelsAreLetGoOnceATextureHoldsThem) {
+    auto pic = TextureCache::shared().picture("image/red.png");
+    ASSERT_NE(pic, nullptr);
+    EXPECT_TRUE(pic->holds_pixels()) << "no renderer yet: the pixels wait for one";
+    EXPECT_EQ(pic->texture(nullptr), nullptr);
+    EXPECT_TRUE(pic->holds_pixels());
+
+    SDL_Texture* t = pic->texture(canvas_.renderer());
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(pic->holds_pixels());
+    EXPECT_EQ(pic->texture(canvas_.renderer()), t);
+    EXPECT_EQ(pic->redecode_count(), 0);
+    EXPECT_EQ(pic->size(), Size(12, 7));
+    EXPECT_TRUE(widget_test::same_color(drawn_color(canvas_.renderer(), t), {200, 10, 10, 255}));
+
+    SDL_Texture* grey = pic->grey_texture(canvas_.renderer());
+    ASSERT_NE(grey, nullptr);
+    EXPECT_EQ(pic->redecode_count(), 1);
+    EXPECT_FALSE(pic->holds_pixels());
+    EXPECT_EQ(pic->grey_texture(canvas_.renderer()), grey);
+    const SDL_Color g = drawn_color(canvas_.renderer(), grey);
+    EXPECT_EQ(g.r, g.g);
+    EXPECT_EQ(g.g, g.b);
+    EXPECT_GT(g.r, 110);
+    EXPECT_EQ(pic->redecode_count(), 1) << "each texture is made once";
 }
 
 }  // namespace

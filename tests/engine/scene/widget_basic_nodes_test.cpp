@@ -87,6 +87,30 @@ TEST_F(BasicNodesTest, LayerColorFillsItsSizeWithItsColourAndOpacity) {
     EXPECT_FALSE(widget_test::same_color(pixel_at(Point(125, 125)), SDL_Color{255, 0, 0, 255}));
 }
 
+// Fills along the pixel axes go out as rectangles, turned ones as
+// triangles: both cover the same pixels and blend alike.
+TEST_F(BasicNodesTest, FillsCoverTheirPixelsAndBlendWhetherTurnedOrNot) {
+    scene_->add_child(LayerColor::create(Color4B(0, 0, 255, 255)));
+    LayerColor* half = LayerColor::create(Color4B(255, 0, 0, 128), Size(50, 50));
+    half->set_position(100, 100);
+    scene_->add_child(half);
+    LayerColor* turned = LayerColor::create(Color4B(0, 255, 0, 255), Size(40, 40));
+    turned->set_anchor_point(Point(0.5f, 0.5f));
+    turned->set_position(300, 300);
+    turned->set_rotation(45);
+    scene_->add_child(turned);
+    draw();
+    const SDL_Color blue{0, 0, 255, 255};
+    const SDL_Color blended{128, 0, 127, 255};
+    for (Point inside : {Point(100.5f, 100.5f), Point(149.5f, 149.5f), Point(125, 125)})
+        EXPECT_TRUE(widget_test::same_color(read_pixel(inside), blended)) << inside.x;
+    for (Point outside : {Point(98.5f, 125), Point(151.5f, 125), Point(125, 151.5f)})
+        EXPECT_TRUE(widget_test::same_color(read_pixel(outside), blue)) << outside.x;
+    EXPECT_TRUE(widget_test::same_color(read_pixel(Point(300, 300)), SDL_Color{0, 255, 0, 255}));
+    // A corner of the unturned square lies outside the turned one.
+    EXPECT_TRUE(widget_test::same_color(read_pixel(Point(282, 282)), blue));
+}
+
 TEST_F(BasicNodesTest, DrawNodeDrawsSolidRectanglesUntilCleared) {
     DrawNode* d = DrawNode::create(2);
     d->set_position(50, 50);
