@@ -54,6 +54,7 @@ std::string event_text(int tables) {
     engine::FileUtils::read_file(demo_path(), text);
     Json::Value v;
     JsonFunc_std::fromString(&v, text);
+    v["scoring"] = "matchpoints";
     v["tables"] = Json::Value(Json::arrayValue);
     v["recorders"] = Json::Value(Json::arrayValue);
     for (int i = 1; i <= tables; ++i) {

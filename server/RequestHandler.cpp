@@ -7,6 +7,7 @@
 #include "bridge/Movement_Sheet_recorder_toPad.h"
 #include "bridge/Set_Line_up_toPad.h"
 #include "net/JsonFunc_std.h"
+#include "net/Protocol.h"
 #include "server/ServerTexts.h"
 #include "util/Clock.h"
 
@@ -47,6 +48,7 @@ std::vector<HandledRequest> RequestHandler::handle_batch(
     if (batched && !storage_.commit_batch()) {
         storage_.rollback_batch();
         td_calls_.clear();
+        changes_.clear();
         for (auto& h : out) {
             Context c;
             c.out = &h;
@@ -58,7 +60,13 @@ std::vector<HandledRequest> RequestHandler::handle_batch(
         if (td_call_listener_) td_call_listener_(table);
     }
     td_calls_.clear();
+    report_changes();
     return out;
+}
+
+void RequestHandler::report_changes() {
+    if (change_listener_ && !changes_.empty()) change_listener_(changes_);
+    changes_.clear();
 }
 
 bool RequestHandler::handle_one(const CommMsg_kk& request, HandledRequest* out) {
@@ -92,6 +100,13 @@ bool RequestHandler::handle_one(const CommMsg_kk& request, HandledRequest* out) 
     }
     out->table = c.table;
     dispatch(c);
+    TableChange change;
+    change.table = c.table;
+    change.message = out->message;
+    const Json::Value* board = JsonFunc_std::find_member(&request, std::to_string(key::kBoardNum));
+    if (board != nullptr && board->isInt()) change.board = board->asInt();
+    change.accepted = !c.storage_failed && out->outcome.compare(0, 2, "ok") == 0;
+    changes_.push_back(change);
     return !c.storage_failed;
 }
 
@@ -154,12 +169,7 @@ bool RequestHandler::check_td_password(Context& c) {
 int RequestHandler::current_round(int table) {
     std::set<int> done;
     for (const auto& r : storage_.results(table)) done.insert(r.board);
-    for (const auto& round : event_.rounds) {
-        for (const auto& b : round.boards) {
-            if (done.count(b.number) == 0) return round.number;
-        }
-    }
-    return event_.round_count();
+    return event_.round_in_play(done);
 }
 
 const BoardInfo* RequestHandler::board_in_play(Context& c, int board, bool open_only,
@@ -202,12 +212,7 @@ std::string RequestHandler::bidding_text(int table, int board) {
 }
 
 std::optional<LineUp> RequestHandler::latest_lineup(int table, int round) {
-    // Players usually stay in their seats: until a round's line-up is set,
-    // the last one set before it stands.
-    for (int r = round; r >= 1; --r) {
-        if (auto l = storage_.lineup(table, r)) return l;
-    }
-    return std::nullopt;
+    return storage_.lineup_in_force(table, round);
 }
 
 void RequestHandler::fill_board_list(Context& c, CommMsg_kk& answer) {

@@ -90,6 +90,8 @@ std::string read_text(const std::string& path) {
 std::string event_with_tables(int tables) {
     Json::Value v;
     JsonFunc_std::fromString(&v, read_text(TT_DEMO_EVENT));
+    // More than two tables are no longer one teams match.
+    v["scoring"] = "matchpoints";
     Json::Value& t = v["tables"] = Json::Value(Json::arrayValue);
     Json::Value& rec = v["recorders"] = Json::Value(Json::arrayValue);
     for (int i = 1; i <= tables; ++i) {
