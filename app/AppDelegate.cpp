@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/GalleryScene.h"
+#include "app/HelloWorld.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/View.h"
 
@@ -55,14 +56,20 @@ bool AppDelegate::did_finish_launching() {
     director.set_content_scale_factor(
         content_scale_for_frame_height(view->get_frame_size().height));
 
-    // The gallery stands in until the main scene exists.
-    GalleryScene* scene = GalleryScene::create();
+    if (gallery_) {
+        GalleryScene* scene = GalleryScene::create();
+        if (!scene) return false;
+        director.run_with_scene(scene);
+        return true;
+    }
+    HelloWorld* scene = HelloWorld::createScene();
     if (!scene) return false;
     director.run_with_scene(scene);
     return true;
 }
 
 void AppDelegate::did_enter_background() {
+    if (HelloWorld* scene = HelloWorld::getInstance_zr()) scene->DestroyConnetServer();
     engine::Director::instance().stop_animation();
 }
 

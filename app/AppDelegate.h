@@ -18,4 +18,11 @@ public:
     // The content scale factor for a frame `frame_height` pixels high, from
     // the design resolution table; the comparisons are strict.
     static float content_scale_for_frame_height(float frame_height);
+
+    // Starts into the gallery of every widget and picture instead of the
+    // main scene (--gallery).
+    void set_gallery(bool gallery) { gallery_ = gallery; }
+
+private:
+    bool gallery_ = false;
 };

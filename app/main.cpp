@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     engine::View::set_default_options(view);
 
     AppDelegate app;
+    app.set_gallery(args.gallery);
     engine::Director& director = engine::Director::instance();
     if (args.script.empty()) return director.run(app);
 

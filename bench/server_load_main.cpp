@@ -233,15 +233,15 @@ int main(int argc, char** argv) {
     options.address = kServerAddress;
     options.port = kPort;
     server::Listener scoring(
-        [&handler](const std::vector<const CommMsg_kk*>& batch) {
+        [&handler](const std::vector<server::IncomingRequest>& batch) {
             return handler.handle_batch(batch);
         },
         quiet, options);
     options.address = kEchoAddress;
     server::Listener echo(
-        [](const std::vector<const CommMsg_kk*>& batch) {
+        [](const std::vector<server::IncomingRequest>& batch) {
             std::vector<server::HandledRequest> out(batch.size());
-            for (std::size_t i = 0; i < batch.size(); ++i) out[i].answer = *batch[i];
+            for (std::size_t i = 0; i < batch.size(); ++i) out[i].answer = *batch[i].message;
             return out;
         },
         quiet, options);

@@ -102,7 +102,7 @@ void Socket_wy::_Thread_receiveSocket(engine::TcpClientSocket::Reader reader,
     state->live_threads.fetch_sub(1);
 }
 
-void Socket_wy::send_wy(CommMsg_base* msg) {
+bool Socket_wy::send_wy(CommMsg_base* msg) {
     int result = -1;
     if (msg != nullptr && is_open()) {
         SendRcvBinary_onePacket_wy packet;
@@ -111,6 +111,7 @@ void Socket_wy::send_wy(CommMsg_base* msg) {
             result = send_all(packet.m_buffer.m_pData, packet.m_buffer.m_iLen);
     }
     if (result < 0) post_message(new_message(-1, state_->latest_tag.load()));
+    return result >= 0;
 }
 
 void Socket_wy::closeSocket_wy() {

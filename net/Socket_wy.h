@@ -29,8 +29,9 @@ public:
     ~Socket_wy() override;
 
     bool connectServer1(std::string address, int port);
-    // Frames and sends `msg`; on failure posts message -1 from this thread.
-    void send_wy(CommMsg_base* msg);
+    // Frames and sends `msg`; on failure posts message -1 from this thread
+    // and returns false.
+    bool send_wy(CommMsg_base* msg);
     void closeSocket_wy();
 
     // True for a message of a connection older than the latest one opened

@@ -11,22 +11,19 @@ scripts/setup.sh
 cmake -S "$root" -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)" --target scoring-server table-terminal
 
-if [ ! -f app/HelloWorld.cpp ]; then
-  echo "run: the scoring server is built (build/bin/scoring-server), but the terminal's" >&2
-  echo "run: main screen is not built yet: build/bin/table-terminal only shows the engine's" >&2
-  echo "run: widget gallery. Nothing was started." >&2
-  exit 1
-fi
-
 state=build/run
 mkdir -p "$state/terminal"
 build/bin/scoring-server --event server/events/demo.json --db "$state/demo.db" --listen 127.0.0.1 &
 server_pid=$!
 trap 'kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true' EXIT
-sleep 0.5
-if ! kill -0 "$server_pid" 2>/dev/null; then
-  echo "run: the scoring server did not start" >&2
-  exit 1
-fi
+# Listening, not merely started: the terminal's first request must find it.
+for _ in $(seq 100); do
+  if ! kill -0 "$server_pid" 2>/dev/null; then
+    echo "run: the scoring server did not start" >&2
+    exit 1
+  fi
+  if (exec 3<>/dev/tcp/127.0.0.1/9975) 2>/dev/null; then break; fi
+  sleep 0.05
+done
 echo "run: scoring server on 127.0.0.1:9975 with the demo event (join code DEMO2026, recorder 1 or 2)"
 build/bin/table-terminal --data-dir "$state/terminal" "$@"

@@ -24,25 +24,39 @@ run_ctest() {
   set -e
   local line
   line=$(grep -E "tests passed, [0-9]+ tests? failed out of [0-9]+" "$log" | tail -1 || true)
+  local f=0 t=0
   if [ -n "$line" ]; then
-    local f t
     f=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
     t=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")
     passed=$((passed + t - f))
     failed=$((failed + f))
   fi
   if [ "$rc" -ne 0 ]; then
-    failed=$((failed + 1))
+    # Failed tests are already counted; a run that failed without naming a
+    # failed test (ctest itself broke, no summary) counts as one failure.
+    if [ "$f" -eq 0 ]; then
+      failed=$((failed + 1))
+    fi
     echo "test: ctest failed in $dir"
     echo "$passed passed, $failed failed"
     exit 1
   fi
 }
 
+# Every build compiles through ccache: a second run rebuilds only what
+# changed, and the four builds of one run share one cache. The cache is
+# ccache's own (CCACHE_DIR, else ~/.cache/ccache); paths are taken relative
+# to the repository so that another clone of it hits the same entries.
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+
 # configure DIR TARGET [cmake options...]
 configure() {
   local dir=$1 target=$2; shift 2
-  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" >/dev/null
   cmake --build "$dir" -j "$jobs" --target "$target"
 }
 

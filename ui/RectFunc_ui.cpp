@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/scene/CheckBox.h"
+#include "engine/scene/Label.h"
 #include "ui/PublicFunc_ui.h"
 
 engine::Rect RectFunc_ui::getcalcRect_Dlg_new(int kind, bool noRaise) {
@@ -67,4 +69,67 @@ engine::Point RectFunc_ui::LeftTopPoint(const engine::Rect& r) {
 
 engine::Point RectFunc_ui::RightCenterPoint(const engine::Rect& r) {
     return engine::Point(r.max_x(), r.mid_y());
+}
+
+namespace {
+
+engine::HAlign halign_of(int align) {
+    if (align == 1) return engine::HAlign::Center;
+    if (align == 2) return engine::HAlign::Right;
+    return engine::HAlign::Left;
+}
+
+}  // namespace
+
+void RectFunc_ui::SetLabel_Pos_HAlign_new(engine::Label* label, const engine::Rect& r, int align) {
+    if (label == nullptr) return;
+    label->set_horizontal_alignment(halign_of(align));
+    const float cy = r.min_y() + r.height() / 2;
+    if (align == 0) {
+        label->set_anchor_point(engine::Point(0, 0.5f));
+        label->set_position(r.min_x(), cy);
+    } else if (align == 2) {
+        label->set_anchor_point(engine::Point(1, 0.5f));
+        label->set_position(r.max_x(), cy);
+    } else if (align == 1) {
+        label->set_anchor_point(engine::Point(0.5f, 0.5f));
+        label->set_position(CenterX(r), cy);
+    }
+}
+
+void RectFunc_ui::SetLabel_Pos_HAlignment(engine::Label* label, const engine::Rect& r, int align) {
+    if (label == nullptr) return;
+    SetLabel_Pos_HAlign_new(label, r, align);
+    if (align == 0) label->set_horizontal_alignment(engine::HAlign::Center);
+    if (align == 1) label->set_horizontal_alignment(engine::HAlign::Left);
+}
+
+void RectFunc_ui::SetLabel_Pos_HAlignment(engine::Label* label, engine::Point p, int align) {
+    if (label == nullptr) return;
+    label->set_horizontal_alignment(halign_of(align));
+    label->set_position(p);
+    if (align == 0) label->set_anchor_point(engine::Point(0, 0.5f));
+    if (align == 2) label->set_anchor_point(engine::Point(1, 0.5f));
+    if (align == 1) label->set_anchor_point(engine::Point(0.5f, 0.5f));
+}
+
+void RectFunc_ui::SetRect_cc_CenterPoint(engine::Node* node, const engine::Rect& r) {
+    if (node == nullptr) return;
+    node->set_anchor_point(engine::Point(0.5f, 0.5f));
+    node->set_content_size(r.size);
+    node->set_position(CenterX(r), CenterY(r));
+}
+
+void RectFunc_ui::setRect_checkBox_centerPoint(engine::CheckBox* box, const engine::Rect& r) {
+    if (box == nullptr) return;
+    const engine::Size s = box->get_content_size();
+    if (s.width > 0) box->set_scale_x(r.width() / s.width);
+    if (s.height > 0) box->set_scale_y(r.height() / s.height);
+    box->set_position(CenterX(r), CenterY(r));
+}
+
+void RectFunc_ui::fit_label_width(engine::Label* label, float width) {
+    if (label == nullptr) return;
+    const float w = label->get_content_size().width;
+    label->set_scale(w > width && w > 0 && width > 0 ? width / w : 1.0f);
 }

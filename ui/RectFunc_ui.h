@@ -2,6 +2,12 @@
 
 #include "engine/base/Geometry.h"
 
+namespace engine {
+class CheckBox;
+class Label;
+class Node;
+}  // namespace engine
+
 // Rectangle arithmetic for layouts and the standard dialog rectangles.
 // Rectangles are (x, y, width, height) with (x, y) the lower-left corner.
 class RectFunc_ui {
@@ -27,4 +33,21 @@ class RectFunc_ui {
     static float CenterY(const engine::Rect& r);
     static engine::Point LeftTopPoint(const engine::Rect& r);
     static engine::Point RightCenterPoint(const engine::Rect& r);
+
+    // Placement. `align` is the label's text alignment: 0 left, 1 centre,
+    // 2 right. The label's left edge, centre or right edge goes to the same
+    // place of r, vertically centred.
+    static void SetLabel_Pos_HAlign_new(engine::Label* label, const engine::Rect& r, int align);
+    // The same place, with the older text alignment: 0 ends centred, 1 left
+    // and 2 right (it shows only on labels of more than one line).
+    static void SetLabel_Pos_HAlignment(engine::Label* label, const engine::Rect& r, int align);
+    static void SetLabel_Pos_HAlignment(engine::Label* label, engine::Point p, int align);
+    // Anchor at the centre, content size r's size, position r's centre.
+    static void SetRect_cc_CenterPoint(engine::Node* node, const engine::Rect& r);
+    // A label wider than `width` is scaled down until it fits, so that a
+    // long text (a translation, a name from the server) is never cut off;
+    // one that fits is drawn at its own size.
+    static void fit_label_width(engine::Label* label, float width);
+    // Scales the box to r's size and centres it in r.
+    static void setRect_checkBox_centerPoint(engine::CheckBox* box, const engine::Rect& r);
 };

@@ -22,10 +22,19 @@ bool Button::init(const std::string& normal, const std::string& pressed,
     pressed_ = cache.picture(pressed);
     disabled_ = cache.picture(disabled);
     title_font_ = FontLocator::kShippedFont;
+    title_ =
+        Label::create("", title_font_, title_font_size_, Size(), HAlign::Center, VAlign::Center);
+    if (!title_) {
+        return false;
+    }
+    title_->set_anchor_point(Point(0.5f, 0.5f));
+    title_->set_text_color(title_color_);
+    add_own_child(title_.get(), 1);
     set_anchor_point(Point(0.5f, 0.5f));
     if (normal_) {
         set_content_size(normal_->size());
     }
+    center_title();
     set_touch_enabled(true);
     return true;
 }
@@ -43,55 +52,33 @@ void Button::set_cap_insets(Insets insets) {
     mark_dirty();
 }
 
-Label* Button::ensure_title() {
-    if (title_ == nullptr) {
-        title_ = Label::create("", title_font_, title_font_size_, Size(), HAlign::Center,
-                               VAlign::Center);
-        title_->set_anchor_point(Point(0.5f, 0.5f));
-        title_->set_text_color(title_color_);
-        add_child(title_, 1);
-        center_title();
-    }
-    return title_;
-}
-
 void Button::center_title() {
-    if (title_ != nullptr) {
-        Size s = get_content_size();
-        title_->set_position(s.width / 2, s.height / 2);
-    }
+    Size s = get_content_size();
+    title_->set_position(s.width / 2, s.height / 2);
 }
 
 void Button::set_title_text(const std::string& text) {
-    if (title_ == nullptr && text.empty()) {
-        return;
-    }
-    ensure_title()->set_string(text);
+    title_->set_string(text);
+    center_title();
 }
 
 std::string Button::get_title_text() const {
-    return title_ ? title_->get_string() : "";
+    return title_->get_string();
 }
 
 void Button::set_title_color(Color4B color) {
     title_color_ = color;
-    if (title_ != nullptr) {
-        title_->set_text_color(color);
-    }
+    title_->set_text_color(color);
 }
 
 void Button::set_title_font_size(float size) {
     title_font_size_ = size;
-    if (title_ != nullptr) {
-        title_->set_font_size(size);
-    }
+    title_->set_font_size(size);
 }
 
 void Button::set_title_font_name(const std::string& font_file) {
     title_font_ = font_file;
-    if (title_ != nullptr) {
-        title_->set_font_file(font_file);
-    }
+    title_->set_font_file(font_file);
 }
 
 void Button::add_touch_event_listener(TouchCallback callback) {
@@ -99,38 +86,18 @@ void Button::add_touch_event_listener(TouchCallback callback) {
 }
 
 void Button::on_content_size_changed() {
-    center_title();
+    // The first size is set by init before the title exists.
+    if (title_) {
+        center_title();
+    }
 }
 
-void Button::fire(TouchEventType event) {
+void Button::on_press(TouchEventType event, const Touch&) {
     if (callback_) {
         // Copied: the callback may replace itself or destroy the button.
         TouchCallback cb = callback_;
         cb(this, event);
     }
-}
-
-bool Button::on_touch_began(const Touch&) {
-    set_highlighted(true);
-    fire(TouchEventType::Began);
-    return true;
-}
-
-void Button::on_touch_moved(const Touch& touch) {
-    set_highlighted(hit(touch.location));
-    fire(TouchEventType::Moved);
-}
-
-void Button::on_touch_ended(const Touch& touch) {
-    // Disabled while pressed: the press no longer counts.
-    bool inside = is_enabled() && hit(touch.location);
-    set_highlighted(false);
-    fire(inside ? TouchEventType::Ended : TouchEventType::Canceled);
-}
-
-void Button::on_touch_cancelled(const Touch&) {
-    set_highlighted(false);
-    fire(TouchEventType::Canceled);
 }
 
 void Button::draw(Renderer& renderer, const AffineTransform& world) {

@@ -4,23 +4,21 @@
 #include <memory>
 #include <string>
 
+#include "engine/scene/AbstractButton.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/NineSlice.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/TextureCache.h"
-#include "engine/scene/Widget.h"
 
 namespace engine {
 
-enum class TouchEventType { Began, Moved, Ended, Canceled };
-
-// A picture with an optional title that reports its touches. "Ended" means
-// released over the button; a release anywhere else, or a touch taken
-// away (by a scroll view that starts scrolling), is "Canceled".
+// A picture with a title that reports its touches (see AbstractButton for
+// what Ended and Canceled mean).
 //
 // The picture covers the content size: stretched whole, or as nine slices
 // when scale-9 is on. A pressed button without a pressed picture is drawn
 // darker; a disabled one without a disabled picture is drawn grey.
-class Button : public Widget {
+class Button : public AbstractButton {
 public:
     // The argument-taking init below would otherwise hide Node's.
     using Node::init;
@@ -45,10 +43,11 @@ public:
     float get_title_font_size() const { return title_font_size_; }
     void set_title_font_name(const std::string& font_file);
     const std::string& get_title_font_name() const { return title_font_; }
-    // The title's label, made with the first title; null before. Callers may
-    // move, align or turn it; the button centres it again only when its own
-    // size or the title changes.
-    Label* get_title_label() const { return title_; }
+    // The title's label, there from the start (empty until a title is
+    // set), so a button without a title can still have it styled and
+    // placed. Callers may move, align or turn it; the button centres it
+    // again when its own size or the title's text changes.
+    Label* get_title_label() const { return title_.get(); }
 
     // One callback; setting another replaces it.
     void add_touch_event_listener(TouchCallback callback);
@@ -61,15 +60,10 @@ protected:
     Button() = default;
     friend class Node;
 
-    bool on_touch_began(const Touch& touch) override;
-    void on_touch_moved(const Touch& touch) override;
-    void on_touch_ended(const Touch& touch) override;
-    void on_touch_cancelled(const Touch& touch) override;
+    void on_press(TouchEventType event, const Touch& touch) override;
 
 private:
-    Label* ensure_title();
     void center_title();
-    void fire(TouchEventType event);
 
     std::shared_ptr<Picture> normal_;
     std::shared_ptr<Picture> pressed_;
@@ -77,7 +71,7 @@ private:
     bool scale9_ = false;
     bool insets_set_ = false;
     Insets insets_;
-    Label* title_ = nullptr;  // a child; dies with the button
+    Ref<Label> title_;  // own child
     Color4B title_color_;
     float title_font_size_ = 14;
     std::string title_font_;

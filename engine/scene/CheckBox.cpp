@@ -31,18 +31,8 @@ void CheckBox::add_event_listener(Callback callback) {
     callback_ = std::move(callback);
 }
 
-bool CheckBox::on_touch_began(const Touch&) {
-    set_highlighted(true);
-    return true;
-}
-
-void CheckBox::on_touch_moved(const Touch& touch) {
-    set_highlighted(hit(touch.location));
-}
-
-void CheckBox::on_touch_ended(const Touch& touch) {
-    set_highlighted(false);
-    if (!is_enabled() || !hit(touch.location)) {
+void CheckBox::on_press(TouchEventType event, const Touch&) {
+    if (event != TouchEventType::Ended) {
         return;
     }
     set_selected(!selected_);
@@ -50,10 +40,6 @@ void CheckBox::on_touch_ended(const Touch& touch) {
         Callback cb = callback_;
         cb(this, selected_ ? CheckBoxEvent::Selected : CheckBoxEvent::Unselected);
     }
-}
-
-void CheckBox::on_touch_cancelled(const Touch&) {
-    set_highlighted(false);
 }
 
 void CheckBox::draw(Renderer& renderer, const AffineTransform& world) {

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/scene/AbstractButton.h"
 #include "engine/scene/TextureCache.h"
-#include "engine/scene/Widget.h"
 
 namespace engine {
 
@@ -16,7 +16,7 @@ enum class CheckBoxEvent { Selected, Unselected };
 // (a panel resetting its boxes) reports nothing, so handlers never run for
 // the program's own changes. Anchored at its centre; the pictures cover the
 // content size, which starts as the off picture's size.
-class CheckBox : public Widget {
+class CheckBox : public AbstractButton {
 public:
     // The argument-taking init below would otherwise hide Node's.
     using Node::init;
@@ -39,10 +39,7 @@ protected:
     CheckBox() = default;
     friend class Node;
 
-    bool on_touch_began(const Touch& touch) override;
-    void on_touch_moved(const Touch& touch) override;
-    void on_touch_ended(const Touch& touch) override;
-    void on_touch_cancelled(const Touch& touch) override;
+    void on_press(TouchEventType event, const Touch& touch) override;
 
 private:
     std::shared_ptr<Picture> off_;

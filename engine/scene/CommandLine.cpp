@@ -22,7 +22,8 @@ bool parse_size(const std::string& s, int& w, int& h) {
 }  // namespace
 
 const char* CommandLine::usage() {
-    return "usage: table-terminal [--headless] [--size WxH] [--data-dir DIR] [--script FILE]";
+    return "usage: table-terminal [--headless] [--size WxH] [--data-dir DIR] [--script FILE] "
+           "[--gallery]";
 }
 
 CommandLine CommandLine::parse(const std::vector<std::string>& args) {
@@ -40,6 +41,8 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
         std::string v;
         if (a == "--headless") {
             c.headless = true;
+        } else if (a == "--gallery") {
+            c.gallery = true;
         } else if (a == "--size") {
             if (!value(v)) return c;
             if (!parse_size(v, c.width, c.height)) {

@@ -5,9 +5,11 @@
 
 namespace engine {
 
-// table-terminal [--headless] [--size WxH] [--data-dir DIR] [--script FILE]
+// table-terminal [--headless] [--size WxH] [--data-dir DIR] [--script FILE] [--gallery]
 struct CommandLine {
     bool headless = false;
+    // Start into the gallery of every widget and picture.
+    bool gallery = false;
     int width = 480;
     int height = 720;
     std::string data_dir;

@@ -11,7 +11,7 @@ namespace {
 // every ancestor) by Node::hit.
 void collect(Node* node, Point world, std::vector<HitCandidate>& out) {
     if (!node->is_visible()) return;
-    const auto& children = node->get_children();
+    const auto& children = node->get_tree_children();
     const bool children_reachable = !node->is_clipping_enabled() || node->hit(world);
     std::size_t first_non_negative = 0;
     while (first_non_negative < children.size() &&

@@ -40,8 +40,25 @@ bool Label::init(const std::string& text, const std::string& font_file, float fo
 }
 
 void Label::refit() {
+    refitting_ = true;
     set_content_size(texture_.size());
+    refitting_ = false;
     mark_dirty();
+}
+
+void Label::set_sizing(Sizing sizing) {
+    sizing_ = sizing;
+    if (sizing_ == Sizing::Fixed) {
+        on_content_size_changed();
+    }
+}
+
+void Label::on_content_size_changed() {
+    if (sizing_ != Sizing::Fixed || refitting_) {
+        return;
+    }
+    // A zero side keeps following the text, as zero dimensions do.
+    set_dimensions(get_content_size());
 }
 
 void Label::set_string(const std::string& text) {

@@ -12,10 +12,18 @@ namespace engine {
 // between any two characters) and aligns each line left, centred or right;
 // with a fixed height it also aligns the block top, centre or bottom.
 //
-// Anchored at its centre. The content size follows the text: setting the text or the style sets it
-// again, as the dialogs expect when they size a label and then fill it.
+// Anchored at its centre. By default the content size follows the text:
+// setting the text or the style sets it again, as the dialogs expect when
+// they size a label and then fill it. Fixed dimensions (both sides above 0)
+// are the size and stay it across text and style changes.
 class Label : public Node {
 public:
+    // FollowText: a size set by hand lasts until the next text or style.
+    // Fixed: a size set by hand becomes the label's dimensions (the text
+    // wraps inside its width and aligns inside its height) and stays, as a
+    // message box's text needs.
+    enum class Sizing { FollowText, Fixed };
+
     // The argument-taking init below would otherwise hide Node's.
     using Node::init;
     static Label* create(const std::string& text, const std::string& font_file, float font_size,
@@ -41,6 +49,10 @@ public:
     void set_underline(bool underline);
     bool is_underline() const { return texture_.style().underline; }
 
+    // From Fixed on, the current content size is the dimensions.
+    void set_sizing(Sizing sizing);
+    Sizing get_sizing() const { return sizing_; }
+
     // Zero width: no wrapping; zero height: as high as the text.
     void set_dimensions(Size dimensions);
     Size get_dimensions() const { return texture_.style().dimensions; }
@@ -56,6 +68,7 @@ public:
 
     void draw(Renderer& renderer, const AffineTransform& world) override;
     void describe(NodeInfo& info) const override;
+    void on_content_size_changed() override;
 
 protected:
     Label() = default;
@@ -67,6 +80,8 @@ private:
 
     TextTexture texture_;
     Color4B text_color_;
+    Sizing sizing_ = Sizing::FollowText;
+    bool refitting_ = false;
 };
 
 }  // namespace engine

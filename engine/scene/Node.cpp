@@ -1,6 +1,7 @@
 #include "engine/scene/Node.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/scene/Director.h"
 #include "engine/scene/Renderer.h"
@@ -38,10 +39,44 @@ void Node::insert_sorted(Node* child) {
     children_.insert(pos, child);
 }
 
+namespace {
+
+void report_tree_error([[maybe_unused]] const char* what, [[maybe_unused]] const Node* child) {
+#ifndef NDEBUG
+    NodeInfo info;
+    child->describe(info);
+    std::fprintf(stderr, "engine: error: add_child: %s (a %s%s%s%s)\n", what, info.type.c_str(),
+                 info.text.empty() ? "" : " \"", info.text.c_str(), info.text.empty() ? "" : "\"");
+#endif
+}
+
+}  // namespace
+
 void Node::add_child(Node* child, int z, int tag) {
-    if (!child || child == this || child->parent_) return;
-    for (Node* p = parent_; p; p = p->parent_)
-        if (p == child) return;  // would make a cycle
+    Node* host = child_host();
+    if (host != this) {
+        host->add_child(child, z, tag);
+        return;
+    }
+    add_own_child(child, z, tag);
+}
+
+void Node::add_own_child(Node* child, int z, int tag) {
+    if (!child) return;
+    if (child == this) {
+        report_tree_error("a node cannot be its own child", child);
+        return;
+    }
+    if (child->parent_) {
+        report_tree_error("the node already has a parent", child);
+        return;
+    }
+    for (Node* p = parent_; p; p = p->parent_) {
+        if (p == child) {
+            report_tree_error("the node is an ancestor of its new parent", child);
+            return;
+        }
+    }
     child->retain();
     child->parent_ = this;
     child->z_ = z;
@@ -56,6 +91,15 @@ void Node::add_child(Node* child, int z, int tag) {
 }
 
 void Node::remove_child(Node* child, Cleanup cleanup) {
+    Node* host = child_host();
+    if (host != this) {
+        host->remove_child(child, cleanup);
+        return;
+    }
+    remove_own_child(child, cleanup);
+}
+
+void Node::remove_own_child(Node* child, Cleanup cleanup) {
     if (!child || child->parent_ != this) return;
     auto it = std::find(children_.begin(), children_.end(), child);
     if (it == children_.end()) return;
@@ -72,17 +116,29 @@ void Node::remove_child(Node* child, Cleanup cleanup) {
 }
 
 void Node::remove_from_parent(Cleanup cleanup) {
+    // Through the parent's host, so a widget's part (a scroll view's inner
+    // container) cannot be pulled out of the widget from outside.
     if (parent_) parent_->remove_child(this, cleanup);
 }
 
 void Node::remove_all_children(Cleanup cleanup) {
+    Node* host = child_host();
+    if (host != this) {
+        host->remove_all_children(cleanup);
+        return;
+    }
     // One at a time from a copy: on_exit of one child may remove another.
     std::vector<Ref<Node>> copy(children_.begin(), children_.end());
-    for (const Ref<Node>& c : copy) remove_child(c.get(), cleanup);
+    for (const Ref<Node>& c : copy) remove_own_child(c.get(), cleanup);
+}
+
+const std::vector<Node*>& Node::get_children() const {
+    const Node* host = child_host();
+    return host != this ? host->get_children() : children_;
 }
 
 Node* Node::get_child_by_tag(int tag) const {
-    for (Node* c : children_)
+    for (Node* c : get_children())
         if (c->tag_ == tag) return c;
     return nullptr;
 }

@@ -54,14 +54,26 @@ public:
     virtual bool init() { return true; }
 
     // --- tree -------------------------------------------------------------
+    // Adding, removing, listing, counting and finding children act on the
+    // node's child host: the node itself, or, for a widget whose own parts
+    // are children (a scroll view's inner container and bar), the node that
+    // holds what callers put in. So code written for a plain container
+    // fills a scroll view, and clearing it never reaches its parts.
+    //
+    // Adding a node that already has a parent (or an ancestor of this
+    // node) changes nothing; builds without NDEBUG log it as an error.
     void add_child(Node* child, int z = 0, int tag = kNoTag);
     void remove_child(Node* child, Cleanup cleanup = Cleanup::Yes);
     void remove_from_parent(Cleanup cleanup = Cleanup::Yes);
     void remove_all_children(Cleanup cleanup = Cleanup::Yes);
     // Drawing order: ascending z, equal z in the order of adding.
-    const std::vector<Node*>& get_children() const { return children_; }
+    const std::vector<Node*>& get_children() const;
+    std::size_t get_children_count() const { return get_children().size(); }
     Node* get_parent() const { return parent_; }
     Node* get_child_by_tag(int tag) const;
+    // Every child this node itself holds, a widget's parts included, in
+    // drawing order: what drawing, hit testing and the dump walk.
+    const std::vector<Node*>& get_tree_children() const { return children_; }
     void set_local_z_order(int z);
     int get_local_z_order() const { return z_; }
     void set_tag(int tag) { tag_ = tag; }
@@ -164,6 +176,14 @@ public:
 protected:
     Node() = default;
     ~Node() override;
+
+    // Where the child calls above act; see there. The host must be a
+    // descendant that lives as long as this node.
+    virtual Node* child_host() const { return const_cast<Node*>(this); }
+    // The tree calls on this node itself, whatever child_host() says: how a
+    // widget adds and removes its own parts.
+    void add_own_child(Node* child, int z = 0, int tag = kNoTag);
+    void remove_own_child(Node* child, Cleanup cleanup = Cleanup::Yes);
 
 private:
     // The director puts a scene root into and out of the running state.

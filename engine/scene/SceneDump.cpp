@@ -45,7 +45,7 @@ void append(const Node* node, Point origin, Json::Value& out) {
 
 void walk(const Node* node, Point origin, Json::Value& out) {
     if (!node->is_visible()) return;
-    const auto& children = node->get_children();
+    const auto& children = node->get_tree_children();
     std::size_t i = 0;
     for (; i < children.size() && children[i]->get_local_z_order() < 0; ++i)
         walk(children[i], origin, out);

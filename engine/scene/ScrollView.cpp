@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/scene/LayerColor.h"
-#include "engine/scene/Ref.h"
-
 namespace engine {
 
 namespace {
@@ -34,13 +31,21 @@ bool ScrollView::init() {
         return false;
     }
     inner_ = Layout::create();
-    add_child(inner_, 0);
     bar_ = LayerColor::create(Color4B(bar_color_, bar_opacity_), Size(bar_width_, 0));
-    add_child(bar_, kBarZ);
+    if (!inner_ || !bar_) {
+        return false;
+    }
+    add_own_child(inner_.get(), 0);
+    add_own_child(bar_.get(), kBarZ);
     set_clipping_enabled(true);
     set_touch_enabled(true);
     layout_bar();
     return true;
+}
+
+Node* ScrollView::child_host() const {
+    // Before init has made the container there is nothing to redirect to.
+    return inner_ ? inner_.get() : Layout::child_host();
 }
 
 Size ScrollView::get_inner_container_size() const {
@@ -56,7 +61,7 @@ void ScrollView::set_inner_container_size(Size size) {
 }
 
 void ScrollView::on_content_size_changed() {
-    if (inner_ != nullptr) {
+    if (inner_) {
         set_inner_container_size(inner_->get_content_size());
     }
 }
@@ -165,7 +170,7 @@ Rect ScrollView::get_scroll_bar_rect() const {
 }
 
 void ScrollView::layout_bar() {
-    if (bar_ == nullptr || inner_ == nullptr) {
+    if (!bar_ || !inner_) {
         return;
     }
     Rect r = get_scroll_bar_rect();

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Layout.h"
+#include "engine/scene/Ref.h"
 #include "util/Clock.h"
 
 namespace engine {
 
-class LayerColor;
 class ScrollView;
 
 // What a scroll view's owner may want to hear about.
@@ -17,9 +18,12 @@ public:
 
 // A window onto a taller inner container that scrolls vertically: dragged
 // with a finger, turned with the mouse wheel, thrown and left to glide, and
-// pulled back when dragged past an end (bounce). Children go into
-// get_inner_container(); what lies outside the view is clipped, for drawing
-// and for touches.
+// pulled back when dragged past an end (bounce). Children go into the
+// inner container: add_child, remove_child, remove_all_children,
+// get_children, get_children_count and get_child_by_tag on the view act
+// there (a row's parent is the inner container), and never reach the
+// container or the bar themselves. What lies outside the view is clipped,
+// for drawing and for touches.
 //
 // A tap on a child (a button in a list) still reaches the child. Once the
 // finger has travelled more than kDragThreshold the touch becomes a scroll:
@@ -34,7 +38,7 @@ public:
     static ScrollView* create();
     bool init() override;
 
-    Layout* get_inner_container() const { return inner_; }
+    Layout* get_inner_container() const { return inner_.get(); }
     // Never smaller than the view itself. The distance scrolled from the
     // top is kept (within the new range).
     void set_inner_container_size(Size size);
@@ -79,6 +83,7 @@ protected:
     ScrollView() = default;
     friend class Node;
 
+    Node* child_host() const override;
     TouchListener make_listener() override;
     bool on_touch_began(const Touch& touch) override;
     void on_touch_moved(const Touch& touch) override;
@@ -97,8 +102,8 @@ private:
     void stop_motion();
     void layout_bar();
 
-    Layout* inner_ = nullptr;    // child
-    LayerColor* bar_ = nullptr;  // child, above the inner container
+    Ref<Layout> inner_;    // own child
+    Ref<LayerColor> bar_;  // own child, above the inner container
     ScrollViewDelegate* delegate_ = nullptr;
 
     bool bounce_ = true;

@@ -112,8 +112,13 @@ void TouchDispatcher::cancel_all() {
 
 bool TouchDispatcher::wheel(Point world, float dy) {
     for (HitCandidate& c : HitTest::listeners_at(root_.get(), world)) {
-        if (!c.listener->on_wheel || !c.node->is_running()) continue;
-        if (c.listener->on_wheel(world, dy)) return true;
+        if (!c.node->is_running()) continue;
+        if (c.listener->on_wheel && c.listener->on_wheel(world, dy)) return true;
+        // A modal frame (every touch, swallowed) hides what lies below it
+        // from the wheel as well: a list behind an open dialog stays put.
+        if (c.listener->swallow && c.listener->area == TouchListener::Area::Anywhere &&
+            c.node->is_visible_in_tree())
+            return false;
     }
     return false;
 }

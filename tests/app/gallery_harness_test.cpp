@@ -11,6 +11,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/GalleryScene.h"
+#include "app/HelloWorld.h"
+#include "engine/base/FileUtils.h"
 #include "engine/scene/AutoreleasePool.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/ScriptRunner.h"
@@ -103,6 +105,7 @@ protected:
 
 TEST_F(GalleryHarness, LaunchMakesTheQuenlarViewWithTheDesignResolution) {
     AppDelegate app;
+    app.set_gallery(true);
     engine::Director& d = engine::Director::instance();
     ASSERT_TRUE(d.launch(app));
     ASSERT_NE(d.get_view(), nullptr);
@@ -113,8 +116,34 @@ TEST_F(GalleryHarness, LaunchMakesTheQuenlarViewWithTheDesignResolution) {
     EXPECT_NE(dynamic_cast<GalleryScene*>(d.get_running_scene()), nullptr);
 }
 
+TEST_F(GalleryHarness, LaunchStartsTheMainSceneUnlessTheGalleryIsAskedFor) {
+    engine::FileUtils::set_writable_directory((dir_ / "data").string());
+    AppDelegate app;
+    engine::Director& d = engine::Director::instance();
+    ASSERT_TRUE(d.launch(app));
+    EXPECT_NE(dynamic_cast<HelloWorld*>(d.get_running_scene()), nullptr);
+}
+
+TEST_F(GalleryHarness, TerminalOpensTheMainScreenHeadless) {
+    if (!fs::exists(bin_directory() / "table-terminal")) GTEST_SKIP() << "table-terminal not built";
+    const fs::path data = dir_ / "main-data", script = dir_ / "main.txt", dump = dir_ / "m.json";
+    fs::create_directories(data);
+    // English, recorder 3, and an address where nothing listens: the main
+    // screen opens without a server.
+    write_file(data / "Setting_zr1.txt", R"({"1":"127.0.4.199","3":"","5":3,"9":1})");
+    write_file(script, "dump " + dump.string() + "\n");
+    const ChildRun r =
+        run_terminal("--headless --data-dir " + data.string() + " --script " + script.string());
+    EXPECT_EQ(r.status, 0) << r.output;
+    bool refresh = false;
+    for (const Json::Value& e : read_json(dump))
+        if (e.isObject() && e["text"].asString() == "Main 3") refresh = true;
+    EXPECT_TRUE(refresh) << r.output;
+}
+
 TEST_F(GalleryHarness, TappingTheGalleryButtonChangesTheDump) {
     AppDelegate app;
+    app.set_gallery(true);
     engine::Director& d = engine::Director::instance();
     ASSERT_TRUE(d.launch(app));
     const fs::path before = dir_ / "before.json", after = dir_ / "after.json";
@@ -131,6 +160,7 @@ TEST_F(GalleryHarness, EveryPictureOfTheAppIsInTheGallery) {
     ASSERT_FALSE(names.empty());
     EXPECT_NE(std::find(names.begin(), names.end(), "image/button_back_blue.png"), names.end());
     AppDelegate app;
+    app.set_gallery(true);
     engine::Director& d = engine::Director::instance();
     ASSERT_TRUE(d.launch(app));
     std::size_t sprites = 0;
@@ -151,7 +181,7 @@ TEST_F(GalleryHarness, TerminalRunsAScriptHeadlessAndQuitsAtItsEnd) {
     const fs::path script = dir_ / "ok.txt", shot = dir_ / "g.png", dump = dir_ / "d.json";
     write_file(script,
                "tap 84 452\ntap 84 452\nshot " + shot.string() + "\ndump " + dump.string() + "\n");
-    const ChildRun r = run_terminal("--headless --data-dir " + (dir_ / "data").string() +
+    const ChildRun r = run_terminal("--gallery --headless --data-dir " + (dir_ / "data").string() +
                                     " --script " + script.string());
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(fs::exists(shot));

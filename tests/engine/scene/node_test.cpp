@@ -258,3 +258,28 @@ TEST_F(NodeTest, SizeChangeStepRunsOnEverySetEvenWithTheSameSize) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// Silently dropping such a call hides a fault in the screen that made it.
+TEST_F(NodeTest, AddingANodeThatAlreadyHasAParentIsReportedInDebugBuilds) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "reported only in builds without NDEBUG";
+#else
+    Node* a = Node::create();
+    Node* b = Node::create();
+    scene_->add_child(a);
+    scene_->add_child(b);
+    ::testing::internal::CaptureStderr();
+    a->add_child(b);
+    b->add_child(scene_.get());
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("already has a parent"), std::string::npos) << log;
+    EXPECT_NE(log.find("ancestor"), std::string::npos) << log;
+    EXPECT_EQ(b->get_parent(), scene_.get());
+#endif
+}
+
+}  // namespace
+}  // namespace engine

@@ -183,3 +183,41 @@ TEST_F(ButtonTest, DisabledButtonIsDrawnGreyAndPressedDarker) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(ButtonTest, ButtonWithoutTitleStillHasATitleLabelToStyleAndPlace) {
+    Button* b = make_button();
+    Label* title = b->get_title_label();
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->get_parent(), b);
+    EXPECT_EQ(title->get_position(), Point(100, 30));
+    EXPECT_EQ(b->get_title_text(), "");
+    b->set_title_font_size(30);
+    b->set_title_color(Color4B(1, 2, 3, 255));
+    EXPECT_EQ(title->get_font_size(), 30);
+    EXPECT_EQ(title->get_text_color(), Color4B(1, 2, 3, 255));
+    b->set_title_text("XX");
+    EXPECT_EQ(b->get_title_label(), title);
+    EXPECT_EQ(title->get_string(), "XX");
+}
+
+TEST_F(ButtonTest, TitleIsCentredAgainWhenItsTextChanges) {
+    Button* b = make_button();
+    b->set_title_text("Pass");
+    b->get_title_label()->set_position(10, 10);
+    b->set_title_text("Double");
+    EXPECT_EQ(b->get_title_label()->get_position(), Point(100, 30));
+}
+
+TEST_F(ButtonTest, TitleSurvivesAClearOfTheButtonsChildren) {
+    Button* b = make_button();
+    Ref<Label> title(b->get_title_label());
+    b->remove_all_children();
+    b->set_title_text("OK");
+    EXPECT_EQ(b->get_title_text(), "OK");
+}
+
+}  // namespace
+}  // namespace engine

@@ -169,3 +169,38 @@ TEST_F(LabelTest, DumpGivesTypeAndText) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(LabelTest, FixedDimensionsStayAcrossTextAndStyleChanges) {
+    Label* l = make("NS:0", 24, Size(300, 80));
+    EXPECT_EQ(l->get_content_size(), Size(300, 80));
+    l->set_string("一段很长的中文文字，应当在固定的宽度之内换行，而尺寸保持不变。");
+    EXPECT_EQ(l->get_content_size(), Size(300, 80));
+    l->set_font_size(30);
+    l->set_font_weight(FontWeight::Bold);
+    l->set_string("");
+    EXPECT_EQ(l->get_content_size(), Size(300, 80));
+    EXPECT_EQ(l->get_dimensions(), Size(300, 80));
+}
+
+// The message box sizes its text after filling it, and the text wraps
+// inside that size from then on.
+TEST_F(LabelTest, FixedSizingMakesTheSizeSetByHandTheWrappingBox) {
+    Label* l = make("");
+    l->set_sizing(Label::Sizing::Fixed);
+    l->set_string("Not connect to Scoring server. Please check the address and try again.");
+    l->set_content_size(Size(200, 120));
+    EXPECT_EQ(l->get_dimensions(), Size(200, 120));
+    EXPECT_GE(l->get_lines().size(), 3u);
+    l->set_string("Please input a password.");
+    l->set_font_size(20);
+    EXPECT_EQ(l->get_content_size(), Size(200, 120));
+    l->set_content_size(Size(400, 60));
+    EXPECT_EQ(l->get_lines().size(), 1u);
+    EXPECT_EQ(l->get_content_size(), Size(400, 60));
+}
+
+}  // namespace
+}  // namespace engine

@@ -230,3 +230,62 @@ TEST_F(ScrollViewTest, DumpsAsScrollView) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// Screens fill a list through the ordinary node calls, clear it and count
+// it ("tag = the view's child count"); those calls reach the content.
+TEST_F(ScrollViewTest, ChildCallsOnTheViewActOnItsContent) {
+    EXPECT_EQ(view_->get_children_count(), 10u);
+    EXPECT_EQ(view_->get_children(), view_->get_inner_container()->get_children());
+    Button* extra = Button::create("image/t_nine.png");
+    view_->add_child(extra, 2, static_cast<int>(view_->get_children_count()));
+    EXPECT_EQ(extra->get_parent(), view_->get_inner_container());
+    EXPECT_EQ(extra->get_tag(), 10);
+    EXPECT_EQ(view_->get_child_by_tag(10), extra);
+    EXPECT_EQ(view_->get_children_count(), 11u);
+    view_->remove_child(extra);
+    EXPECT_EQ(view_->get_children_count(), 10u);
+    EXPECT_EQ(view_->get_child_by_tag(10), nullptr);
+}
+
+TEST_F(ScrollViewTest, RemovingAllChildrenKeepsTheContainerAndBarAndTheViewWorks) {
+    Layout* inner = view_->get_inner_container();
+    view_->remove_all_children();
+    EXPECT_EQ(view_->get_children_count(), 0u);
+    EXPECT_EQ(view_->get_inner_container(), inner);
+    EXPECT_EQ(inner->get_parent(), view_);
+    // Its own parts are still there: the container and the bar.
+    EXPECT_EQ(view_->get_tree_children().size(), 2u);
+    // A resize and a scroll after the clear used to reach freed nodes.
+    view_->set_content_size(Size(200, 250));
+    view_->set_inner_container_size(Size(200, 600));
+    view_->jump_to_bottom();
+    EXPECT_FLOAT_EQ(view_->get_scroll_offset(), 350);
+    EXPECT_GT(view_->get_scroll_bar_rect().height(), 0);
+    // Filled again, a tap reaches the new row.
+    Button* row = Button::create("image/t_nine.png");
+    row->set_content_size(Size(200, 100));
+    row->set_anchor_point(Point(0, 0));
+    row->set_position(0, 0);
+    int ended = 0;
+    row->add_touch_event_listener([&](Button*, TouchEventType e) {
+        if (e == TouchEventType::Ended) ++ended;
+    });
+    view_->add_child(row);
+    draw();
+    tap(Point(200, 250));
+    EXPECT_EQ(ended, 1);
+}
+
+TEST_F(ScrollViewTest, ItsOwnPartsCannotBeRemovedFromOutside) {
+    Layout* inner = view_->get_inner_container();
+    inner->remove_from_parent();
+    view_->remove_child(inner);
+    EXPECT_EQ(inner->get_parent(), view_);
+    EXPECT_EQ(view_->get_children_count(), 10u);
+}
+
+}  // namespace
+}  // namespace engine

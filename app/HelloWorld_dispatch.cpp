@@ -1,0 +1,110 @@
+// The handlers of the server's answers, one per message ID.
+#include "app/HelloWorld.h"
+#include "bridge/BidList_data_zr.h"
+#include "bridge/BoardHistoryList_toPad.h"
+#include "bridge/BoardOne_InputData.h"
+#include "bridge/Movement_Sheet_recorder_toPad.h"
+#include "bridge/Set_Line_up_toPad.h"
+#include "net/JsonFunc_std.h"
+#include "net/Protocol.h"
+
+namespace {
+
+Json::Value record_of(const CommMsg_kk* msg) {
+    return JsonFunc_std::GetItem_JsonValue(msg, key::kRecord);
+}
+
+}  // namespace
+
+void HelloWorld::inMsg_RecorderSetting(CommMsg_kk* msg) {
+    Hide_PopWnd_all(true);
+    const std::string code = JsonFunc_std::GetValue_str(msg, key::kJoinCode);
+    const int recorder = JsonFunc_std::GetValue_int(msg, key::kRecorderNum);
+    // An answer that names no join code or no recorder cannot have accepted
+    // one: what the terminal has and its file stay as they are.
+    if (!code.empty() && recorder > 0) {
+        m_setting.set_strPassword_jion(code);
+        m_setting.set_iRecorderNum(recorder);
+        m_setting.File_SaveLoad_Setting_Recorder_zr(true);
+    }
+    UpdateText_ctrl();
+    ShowToast_wy(JsonFunc_std::GetValue_str(msg, CommMsg_base::jsonkey_NotesText));
+}
+
+void HelloWorld::inMsg_Recorder_getBoardNumList(CommMsg_kk* msg) {
+    Hide_PopWnd_all(false);
+    getLabel_Title_sub_()->set_string(JsonFunc_std::GetValue_str(msg, key::kSubtitle));
+    getLabel_TeamName_home()->set_string(JsonFunc_std::GetValue_str(msg, key::kHomeTeam));
+    getLabel_TeamName_away()->set_string(JsonFunc_std::GetValue_str(msg, key::kAwayTeam));
+    BoardNumList_toPad list;
+    Json::Value record = record_of(msg);
+    list.Data_x_Json(&record, false);
+    if (JsonFunc_std::GetValue_bool_byINT(msg, key::kForClearInput)) {
+        const bool cancel = JsonFunc_std::GetValue_bool_byINT(msg, key::kCancelTimeout);
+        open_clear_input(list, cancel);
+        return;
+    }
+    BuildButton_BoardNums(list, true);
+    getLabel_PLayerName_s()->set_string(list.get_strPlayerName_s());
+    getLabel_PLayerName_n()->set_string(list.get_strPlayerName_n());
+    getLabel_PLayerName_e()->set_string(list.get_strPlayerName_e());
+    getLabel_PLayerName_w()->set_string(list.get_strPlayerName_w());
+    const std::string notes = JsonFunc_std::GetValue_str(msg, key::kUserNotes);
+    if (!notes.empty()) ShowToast_wy(notes);
+}
+
+void HelloWorld::inMsg_getMovementSheet(CommMsg_kk* msg) {
+    Hide_PopWnd_all(true);
+    Movement_Sheet_recorder_toPad sheet;
+    Json::Value rows = record_of(msg);
+    sheet.Data_x_Json(&rows, false);
+    open_movement_sheet(JsonFunc_std::GetValue_int(msg, key::kRoundCount),
+                        JsonFunc_std::GetValue_int(msg, key::kRound),
+                        JsonFunc_std::GetValue_str(msg, key::kMovementTitles),
+                        JsonFunc_std::GetValue_int(msg, key::kTableNum), sheet);
+}
+
+void HelloWorld::inMsg_Recorder_HistoryList_check_and_Sure(CommMsg_kk* msg) {
+    Hide_PopWnd_all(true);
+    BoardHistoryList_toPad history;
+    Json::Value rows = record_of(msg);
+    history.Data_x_Json(&rows, false);
+    open_history(JsonFunc_std::GetValue_str(msg, key::kHistoryTitle), history);
+}
+
+void HelloWorld::inMsg_Recorder_Fill_Line_Up_get(CommMsg_kk* msg) {
+    Hide_PopWnd_all(true);
+    Set_Line_up_toPad lineup;
+    Json::Value record = record_of(msg);
+    lineup.Data_x_Json(&record, false);
+    open_line_up(lineup);
+}
+
+void HelloWorld::inMsg_Recorder_getDetail_OneHistory(CommMsg_kk* msg) {
+    BoardOne_InputData board;
+    Json::Value record = record_of(msg);
+    board.Data_x_Json_BoardOne_recorder(&record, false);
+    // The answer opens the board that was asked for; a board number that
+    // names no board opens nothing.
+    if (board.get_iBoardNum() < 1 ||
+        (answering_board() != 0 && board.get_iBoardNum() != answering_board()))
+        return;
+    Hide_PopWnd_all(true);
+    open_board(board);
+}
+
+void HelloWorld::inMsg_Recorder_Bid(CommMsg_kk* msg) {
+    if (!is_tray_visible()) return;
+    receive_bid(JsonFunc_std::GetValue_int(msg, key::kBid),
+                JsonFunc_std::GetValue_bool_byINT(msg, key::kOwnAlert));
+}
+
+void HelloWorld::inMsg_Recorder_Alert_PDbid(CommMsg_kk* msg) {
+    if (!is_tray_visible()) return;
+    receive_partner_alert(JsonFunc_std::GetValue_int(msg, key::kSeat));
+}
+
+void HelloWorld::inMsg_Recorder_getBidList_withUseTime(CommMsg_kk* msg) {
+    show_bid_list_times(JsonFunc_std::GetValue_str(msg, key::kBidListTimes),
+                        JsonFunc_std::GetValue_int(msg, key::kBoardNum));
+}

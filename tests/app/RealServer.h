@@ -1,0 +1,38 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+
+namespace test_support {
+
+// The built scoring server as a child process on one loopback address, with
+// its own database and log in a scratch directory, stopped (SIGTERM, then
+// waited for) when the object goes. Tests that drive the terminal against
+// the real server check both sides: the screen, and what the server stored.
+class RealServer {
+public:
+    // Starts `binary` with `event` and waits until it accepts connections.
+    RealServer(const std::string& binary, const std::string& event, const std::string& address);
+    ~RealServer();
+    RealServer(const RealServer&) = delete;
+    RealServer& operator=(const RealServer&) = delete;
+
+    bool serving() const { return serving_; }
+    const std::string& address() const { return address_; }
+    std::filesystem::path database() const { return dir_ / "event.db"; }
+    // What the server wrote to standard output and error so far.
+    std::string log() const;
+    // The first column of the first row a query gives ("" when none): for
+    // checking what the server stored.
+    std::string query_text(const std::string& sql) const;
+
+private:
+    std::string address_;
+    std::filesystem::path dir_;
+    pid_t pid_ = -1;
+    bool serving_ = false;
+};
+
+}  // namespace test_support

@@ -1,0 +1,100 @@
+#include "RealServer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace test_support {
+namespace {
+
+bool accepts(const std::string& address) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(9975);
+    ::inet_pton(AF_INET, address.c_str(), &sa.sin_addr);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+RealServer::RealServer(const std::string& binary, const std::string& event,
+                       const std::string& address)
+    : address_(address) {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("tt-real-" + address + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    const std::string log = (dir_ / "server.log").string();
+    const std::string db = database().string();
+    std::vector<std::string> args = {binary, "--event", event, "--db", db, "--listen", address};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+        pid_ = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    // Started means listening: poll the port, not a fixed sleep.
+    for (int i = 0; pid_ > 0 && i < 400 && !serving_; ++i) {
+        serving_ = accepts(address);
+        if (!serving_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+RealServer::~RealServer() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+}
+
+std::string RealServer::log() const {
+    std::ifstream f(dir_ / "server.log");
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::string RealServer::query_text(const std::string& sql) const {
+    sqlite3* db = nullptr;
+    std::string out;
+    if (sqlite3_open_v2(database().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(st, 0);
+            if (text) out = reinterpret_cast<const char*>(text);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+}  // namespace test_support
