@@ -199,6 +199,9 @@ protected:
 
 private:
     engine::Label* make_label(engine::Ref<engine::Label>& slot, float font_size);
+    // A text from the server, scaled down when it is longer than `length`,
+    // so that a long team or event name is never cut off at the edge.
+    void show_fitted(engine::Label* label, const std::string& text, float length);
     void layout_main_screen();
     // The request just sent on the current connection, for matching its
     // answer; board 0 when the request names none.

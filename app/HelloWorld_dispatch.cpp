@@ -1,5 +1,6 @@
 // The handlers of the server's answers, one per message ID.
 #include "app/HelloWorld.h"
+#include "ui/PublicFunc_ui.h"
 #include "bridge/BidList_data_zr.h"
 #include "bridge/BoardHistoryList_toPad.h"
 #include "bridge/BoardOne_InputData.h"
@@ -33,9 +34,17 @@ void HelloWorld::inMsg_RecorderSetting(CommMsg_kk* msg) {
 
 void HelloWorld::inMsg_Recorder_getBoardNumList(CommMsg_kk* msg) {
     Hide_PopWnd_all(false);
-    getLabel_Title_sub_()->set_string(JsonFunc_std::GetValue_str(msg, key::kSubtitle));
-    getLabel_TeamName_home()->set_string(JsonFunc_std::GetValue_str(msg, key::kHomeTeam));
-    getLabel_TeamName_away()->set_string(JsonFunc_std::GetValue_str(msg, key::kAwayTeam));
+    show_fitted(getLabel_Title_sub_(), JsonFunc_std::GetValue_str(msg, key::kSubtitle),
+                calcRect_Title_sub().size.width - PublicFunc_ui::getcalc_Height_button() / 2);
+    // The team rows start half a button in from the left edge: the same
+    // margin is kept on the right.
+    const float team_length = PublicFunc_ui::getcalcRect_Screen().max_x() -
+                              calcRect_TeamName(true).min_x() -
+                              PublicFunc_ui::getcalc_Height_button() / 2;
+    show_fitted(getLabel_TeamName_home(), JsonFunc_std::GetValue_str(msg, key::kHomeTeam),
+                team_length);
+    show_fitted(getLabel_TeamName_away(), JsonFunc_std::GetValue_str(msg, key::kAwayTeam),
+                team_length);
     BoardNumList_toPad list;
     Json::Value record = record_of(msg);
     list.Data_x_Json(&record, false);
@@ -45,10 +54,16 @@ void HelloWorld::inMsg_Recorder_getBoardNumList(CommMsg_kk* msg) {
         return;
     }
     BuildButton_BoardNums(list, true);
-    getLabel_PLayerName_s()->set_string(list.get_strPlayerName_s());
-    getLabel_PLayerName_n()->set_string(list.get_strPlayerName_n());
-    getLabel_PLayerName_e()->set_string(list.get_strPlayerName_e());
-    getLabel_PLayerName_w()->set_string(list.get_strPlayerName_w());
+    // East and West read along the table's edge: their length is the
+    // seat's height.
+    show_fitted(getLabel_PLayerName_s(), list.get_strPlayerName_s(),
+                calcRect_PlayerSeat(2).size.width);
+    show_fitted(getLabel_PLayerName_n(), list.get_strPlayerName_n(),
+                calcRect_PlayerSeat(0).size.width);
+    show_fitted(getLabel_PLayerName_e(), list.get_strPlayerName_e(),
+                calcRect_PlayerSeat(1).size.height);
+    show_fitted(getLabel_PLayerName_w(), list.get_strPlayerName_w(),
+                calcRect_PlayerSeat(3).size.height);
     const std::string notes = JsonFunc_std::GetValue_str(msg, key::kUserNotes);
     if (!notes.empty()) ShowToast_wy(notes);
 }

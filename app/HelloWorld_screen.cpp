@@ -201,6 +201,11 @@ void HelloWorld::UpdateText_ctrl() {
     Clear_PLayerName_show();
 }
 
+void HelloWorld::show_fitted(engine::Label* label, const std::string& text, float length) {
+    label->set_string(text);
+    RectFunc_ui::fit_label_width(label, length);
+}
+
 void HelloWorld::Clear_PLayerName_show() {
     struct Seat {
         engine::Label* label;

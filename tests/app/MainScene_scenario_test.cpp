@@ -6,6 +6,7 @@
 #include "TerminalHarness.h"
 #include "app/Dlg_Setting.h"
 #include "app/HelloWorld.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/EditBox.h"
 #include "net/JsonFunc_std.h"
 #include "net/Protocol.h"
@@ -384,5 +385,24 @@ TEST_F(MainScene, ABoardAnswerForAnotherBoardOpensNothing) {
     }
 }
 
+TEST_F(MainScene, LongNamesFromTheServerAreScaledToFitTheScreen) {
+    start();
+    peer().answer(msg::kBoardList,
+                  board_list_answer({{1, true}}, "Round 1 - Table 1 (Open room, the long one)",
+                                    "The Northern Lights Bridge and Chess Club", "Harbour"));
+    ASSERT_TRUE(tap(scene()->getButton_Refresh_()));
+    ASSERT_TRUE(run_until([&] { return scene()->board_buttons().size() == 1; }));
+    const float screen = engine::Director::instance().get_visible_size().width;
+    for (engine::Label* label : {scene()->getLabel_Title_sub_(), scene()->getLabel_TeamName_home()}) {
+        const engine::Rect box = label->get_world_bounding_box();
+        EXPECT_GE(box.min_x(), -0.5f) << label->get_string();
+        EXPECT_LE(box.max_x(), screen + 0.5f) << label->get_string();
+    }
+    // A short one is drawn at its own size.
+    EXPECT_FLOAT_EQ(scene()->getLabel_TeamName_away()->get_scale_x(), 1.0f);
+    shot("long-names");
+}
+
 }  // namespace
 }  // namespace test_support
+
