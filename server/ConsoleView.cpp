@@ -5,6 +5,7 @@
 #include <set>
 
 #include "bridge/BidList_data_zr.h"
+#include "bridge/CBid_static.h"
 #include "bridge/CSeat_const.h"
 #include "server/CsvExport.h"
 #include "server/PbnExport.h"

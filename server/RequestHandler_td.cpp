@@ -11,8 +11,10 @@ namespace server {
 TdActionResult RequestHandler::run_td_action(int table, int message,
                                              const std::function<void(Context&)>& action) {
     std::lock_guard<std::mutex> lock(mutex_);
+    static const std::string kNoPeer;
     HandledRequest handled;
     Context c;
+    c.peer = &kNoPeer;
     c.out = &handled;
     c.table = table;
     c.language = 1;
