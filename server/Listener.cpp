@@ -261,6 +261,9 @@ void Listener::on_accept(asio::ip::tcp::socket socket) {
         socket.close(ec);
         return;
     }
+    if (options_.send_buffer_bytes > 0) {
+        socket.set_option(asio::socket_base::send_buffer_size(options_.send_buffer_bytes), ec);
+    }
     std::string peer = remote.address().to_string();
     if (!admit(peer)) {
         socket.close(ec);

@@ -41,6 +41,11 @@ struct ListenerOptions {
     // opens one connection per request: more than this from one address is
     // a peer trying to crowd out the others. 0: no bound.
     int max_connections_per_address = 32;
+    // The kernel's send buffer of each connection, 0 for the system's
+    // (which grows to megabytes for a peer that does not read). Tests make
+    // it small, so that such a peer backs the answers up within a few
+    // hundred of them.
+    int send_buffer_bytes = 0;
     // A request larger than this is not one a terminal sends.
     int max_request_bytes = 64 * 1024;
     bool stop_on_signals = false;  // SIGINT and SIGTERM end run()

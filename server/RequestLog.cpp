@@ -74,12 +74,12 @@ struct RequestLog::Shared {
     }
 };
 
-RequestLog::RequestLog(std::ostream* out, std::ostream* alerts, std::size_t capacity)
-    : shared_(std::make_shared<Shared>()) {
+RequestLog::RequestLog(std::ostream* out, std::ostream* alerts, RequestLogOptions options)
+    : shared_(std::make_shared<Shared>()), stop_grace_(options.stop_grace) {
     if (out == nullptr) return;
     shared_->out = out;
     shared_->alerts = alerts;
-    shared_->capacity = capacity;
+    shared_->capacity = options.capacity;
     writer_ = std::thread([shared = shared_] { shared->write_all(); });
 }
 
@@ -89,7 +89,7 @@ RequestLog::~RequestLog() {
     shared_->stopping = true;
     shared_->wake.notify_all();
     const bool ended =
-        shared_->finished.wait_for(lock, std::chrono::seconds(2), [this] { return shared_->done; });
+        shared_->finished.wait_for(lock, stop_grace_, [this] { return shared_->done; });
     lock.unlock();
     if (ended) {
         writer_.join();
@@ -118,6 +118,10 @@ void RequestLog::note(const std::string& text) {
 void RequestLog::alert(const std::string& text) {
     if (shared_->out == nullptr) return;
     push(time_text(util::Clock::wall_seconds()) + " " + text, text);
+}
+
+void RequestLog::watch(AccessGuard& guard) {
+    guard.add_listener([this](const AccessGuard::Notice& notice) { alert(notice.text); });
 }
 
 long long RequestLog::dropped() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -9,7 +10,17 @@
 #include <string>
 #include <thread>
 
+#include "server/AccessGuard.h"
+
 namespace server {
+
+struct RequestLogOptions {
+    // Lines queued beyond this are dropped and counted.
+    std::size_t capacity = 10000;
+    // How long the log waits, when it ends, for a stalled stream to take
+    // the last lines before leaving them.
+    std::chrono::milliseconds stop_grace{2000};
+};
 
 // One line per request: time, table, message, outcome. Callers never pass
 // the TD password or the join code; the handler's outcomes do not hold them.
@@ -21,14 +32,12 @@ namespace server {
 // reports the count in the log when the stream takes lines again.
 class RequestLog {
 public:
-    static constexpr std::size_t kDefaultCapacity = 10000;
-
     // `out` null: nothing is written (tests, the load generator). `alerts`
     // (optional) also gets the lines that ask for the TD: standard error.
     explicit RequestLog(std::ostream* out, std::ostream* alerts = nullptr,
-                        std::size_t capacity = kDefaultCapacity);
-    // Writes what is queued; a stream that stays stalled is given up after a
-    // moment, so that a server can stop even then.
+                        RequestLogOptions options = RequestLogOptions());
+    // Writes what is queued; a stream that stays stalled is given up after
+    // the grace, so that a server can stop even then.
     ~RequestLog();
     RequestLog(const RequestLog&) = delete;
     RequestLog& operator=(const RequestLog&) = delete;
@@ -39,6 +48,10 @@ public:
     // A line the TD must see (a TD call, a lockout): in the log and, framed,
     // on the alert stream.
     void alert(const std::string& text);
+
+    // Puts each of the guard's notices (lockouts, recorder conflicts) in the
+    // log as an alert, until the TD has a page that shows them.
+    void watch(AccessGuard& guard);
 
     // Lines dropped so far because the queue was full.
     long long dropped() const;
@@ -51,6 +64,7 @@ private:
     void push(std::string line, std::string alert);
 
     std::shared_ptr<Shared> shared_;
+    std::chrono::milliseconds stop_grace_;
     std::thread writer_;
 };
 

@@ -172,8 +172,7 @@ int main(int argc, char** argv) {
     server::RequestHandler handler(*event, *storage);
     handler.set_td_call_listener(
         [&log](int table) { log.alert("TD called to table " + std::to_string(table)); });
-    handler.access_guard().add_listener(
-        [&log](const server::AccessGuard::Notice& notice) { log.alert(notice.text); });
+    log.watch(handler.access_guard());
     server::ListenerOptions options;
     options.address = a.listen;
     options.port = a.port;
