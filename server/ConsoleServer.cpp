@@ -144,7 +144,9 @@ void ConsoleServer::stop() {
 
 bool ConsoleServer::admit(const httplib::Request& req, httplib::Response& res) {
     res.set_header("X-Content-Type-Options", "nosniff");
-    res.set_header("Referrer-Policy", "no-referrer");
+    // "no-referrer" would make a browser send "Origin: null" with the
+    // login form, which the origin check below refuses.
+    res.set_header("Referrer-Policy", "same-origin");
     res.set_header("Cache-Control", "no-store");
     const bool post = req.method == "POST";
     // A form or script on another site can post here without the cookie

@@ -68,6 +68,12 @@ public:
     // joined from is refused unless this is set ("recorder_conflicts":
     // "warn"); either way the TD sees it.
     bool recorder_conflicts_warn_only = false;
+    // Wrong TD passwords ("td_password_tries"): how many in a row are free,
+    // the first wait after them (doubling with each further one), and how
+    // many lock out the table or the address until the TD lifts it.
+    int password_free_tries = 3;
+    int password_first_delay_ms = 1000;
+    int password_lockout_tries = 10;
     std::vector<Round> rounds;
     Scoring scoring = Scoring::Matchpoints;
     // The console marks a table that has sent nothing for this long.

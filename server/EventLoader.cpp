@@ -292,6 +292,18 @@ bool read_settings(Reader& r, const Json::Value* root, const std::string& env_td
         return r.fail("event", "\"recorder_conflicts\" must be \"refuse\" or \"warn\"");
     }
     event->recorder_conflicts_warn_only = conflicts == "warn";
+    const Json::Value* tries = r.member(root, "td_password_tries");
+    if (tries != nullptr && !tries->isNull()) {
+        if (!tries->isObject()) return r.fail("td_password_tries", "must be an object");
+        if (!r.integer(tries, "td_password_tries", "free", &event->password_free_tries, false, 0,
+                       100) ||
+            !r.integer(tries, "td_password_tries", "first_delay_ms",
+                       &event->password_first_delay_ms, false, 0, 600000) ||
+            !r.integer(tries, "td_password_tries", "lockout", &event->password_lockout_tries,
+                       false, 1, 1000)) {
+            return false;
+        }
+    }
     const Json::Value* fast = r.member(root, "fast_undo");
     if (fast != nullptr && !fast->isNull()) {
         if (!fast->isObject()) return r.fail("fast_undo", "must be an object");

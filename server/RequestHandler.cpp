@@ -26,6 +26,9 @@ namespace {
 AccessGuard::Options guard_options(const EventConfig& event) {
     AccessGuard::Options o;
     o.recorder_conflicts_warn_only = event.recorder_conflicts_warn_only;
+    o.free_failures = event.password_free_tries;
+    o.first_delay = std::chrono::milliseconds(event.password_first_delay_ms);
+    o.lockout_failures = event.password_lockout_tries;
     return o;
 }
 

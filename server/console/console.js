@@ -30,7 +30,7 @@
   function clockText(seconds) {
     if (!seconds) return '';
     const d = new Date(seconds * 1000);
-    return d.toLocaleTimeString([], { hour: '2-digit', minute: '2-digit' });
+    return d.toLocaleTimeString([], { hour: '2-digit', minute: '2-digit', hourCycle: 'h23' });
   }
 
   function agoText(seconds) {
@@ -47,11 +47,15 @@
     return serverNow() - t.last_at > page.event.silent_minutes * 60;
   }
 
+  let messageTimer = 0;
   function showMessage(text, done) {
     const box = document.getElementById('message');
     box.textContent = text;
     box.className = done ? 'message' : 'message refused';
     box.hidden = !text;
+    // What was done a while ago would only mislead in a busy room.
+    clearTimeout(messageTimer);
+    messageTimer = setTimeout(() => { box.hidden = true; }, 10000);
   }
 
   async function post(path, body) {
@@ -93,8 +97,8 @@
       const row = el('div', 'alert td-call');
       row.dataset.table = t.table;
       const calls = t.td_calls > 1 ? ` (${t.td_calls} calls)` : '';
-      row.append(el('span', '', `Table ${t.table} ${t.name ? '· ' + t.name + ' ' : ''}calls the TD` +
-                                    `${calls} since ${clockText(t.td_call_since)}`));
+      row.append(el('span', '', `Table ${t.table}${t.name ? ' · ' + t.name : ''}: TD called${calls} ` +
+                                    `at ${clockText(t.td_call_since)}`));
       row.append(actionButton('Acknowledge', 'acknowledge',
                               () => post('/api/acknowledge', { table: t.table })));
       box.append(row);
@@ -132,7 +136,8 @@
     for (let i = 0; i < dealer; i++) grid.append(el('span', 'call', ''));
     for (const c of tray.calls) {
       const marks = (c.alert ? ' !' : '') + (c.partner_alert ? ' (pd !)' : '');
-      grid.append(el('span', c.alert || c.partner_alert ? 'call alerted' : 'call', c.call + marks));
+      const red = /[♥♦]/.test(c.call) ? ' red' : '';
+      grid.append(el('span', (c.alert || c.partner_alert ? 'call alerted' : 'call') + red, c.call + marks));
     }
     if (!tray.calls.length) box.append(el('div', 'muted', 'no calls yet'));
     box.append(grid);
@@ -206,6 +211,8 @@
     const silent = isSilent(t);
     card.classList.toggle('silent', silent);
     card.querySelector('.badge.silent').hidden = !silent;
+    const badges = card.querySelector('.badges');
+    badges.hidden = ![...badges.children].some((b) => !b.hidden);
     card.querySelector('.last').textContent = agoText(t.last_at);
   }
 
@@ -243,8 +250,9 @@
 
   // --- Results -------------------------------------------------------------
 
-  function cell(row, text, numeric, header) {
-    const c = el(header ? 'th' : 'td', numeric ? 'num' : '', text);
+  function cell(row, text, numeric, header, className) {
+    const c = el(header ? 'th' : 'td', [numeric ? 'num' : '', className || ''].join(' ').trim(), text);
+    if (!header && /[♥♦]/.test(String(text))) c.classList.add('red');
     row.append(c);
     return c;
   }
@@ -282,13 +290,13 @@
     const head = el('tr');
     const titles = ['Table', 'NS', 'EW', 'Contract', 'By', 'Lead', 'Result', 'NS score'];
     if (!imps) titles.push('NS %', 'EW %');
-    for (const h of titles) cell(head, h, false, true);
+    for (const h of titles) cell(head, h, false, true, h === 'NS' || h === 'EW' ? 'team' : '');
     table.append(head);
     for (const l of b.lines) {
       const row = el('tr');
       cell(row, l.table, true);
-      cell(row, l.ns);
-      cell(row, l.ew);
+      cell(row, l.ns, false, false, 'team');
+      cell(row, l.ew, false, false, 'team');
       cell(row, l.contract);
       cell(row, l.declarer);
       cell(row, l.lead);
