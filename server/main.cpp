@@ -29,6 +29,7 @@ struct Arguments {
     std::string export_file;
     // The director's console; "off" serves none.
     std::string http = "127.0.0.1:8080";
+    bool http_given = false;
 };
 
 bool ends_with(const std::string& text, const std::string& tail) {
@@ -68,6 +69,7 @@ bool parse(int argc, char** argv, Arguments* a, std::string* problem) {
                 return false;
             }
             a->http = value;
+            a->http_given = true;
         } else if (option == "--port") {
             char* end = nullptr;
             const long port = std::strtol(value.c_str(), &end, 10);
@@ -191,11 +193,16 @@ int main(int argc, char** argv) {
         server::ConsoleOptions console_options;
         server::ConsoleServer::parse_address(a.http, &console_options.address,
                                              &console_options.port);
-        if (!console.start(a.db, console_options, &error)) {
+        if (console.start(a.db, console_options, &error)) {
+            log.note("director's console on http://" + a.http + "/");
+        } else if (a.http_given) {
             std::cerr << "scoring-server: " << error << "\n";
             return 1;
+        } else {
+            // The terminals need their server more than the director needs
+            // the default port: say so and serve them.
+            log.note("no director's console: " + error + " (choose one with --http ADDR:PORT)");
         }
-        log.note("director's console on http://" + a.http + "/");
     }
     log.note("serving \"" + event->name + "\" on " + a.listen + ":" + std::to_string(a.port));
     listener.run();

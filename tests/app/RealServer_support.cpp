@@ -44,7 +44,9 @@ RealServer::RealServer(const std::string& binary, const std::string& event,
     std::filesystem::create_directories(dir_);
     const std::string log = (dir_ / "server.log").string();
     const std::string db = database().string();
-    std::vector<std::string> args = {binary, "--event", event, "--db", db, "--listen", address};
+    // No console: servers of parallel tests would all want its default port.
+    std::vector<std::string> args = {binary, "--event", event, "--db", db, "--listen", address,
+                                     "--http", "off"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
