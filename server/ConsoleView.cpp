@@ -174,7 +174,7 @@ Json::Value ConsoleView::table_json(int table,
 
     const LiveFeed::Activity activity = feed_.activity(table);
     v["last_at"] = static_cast<Json::Int64>(activity.last_at);
-    v["changed_ms"] = static_cast<Json::Int64>(activity.changed_ms);
+    v["changed_us"] = static_cast<Json::Int64>(activity.changed_us);
     const TdCallState call = storage_.td_call_state(table);
     v["td_calls"] = call.open;
     v["td_call_since"] = static_cast<Json::Int64>(call.first_at);

@@ -7,8 +7,8 @@ namespace server {
 
 namespace {
 
-std::int64_t wall_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
+std::int64_t wall_us() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
@@ -21,14 +21,14 @@ bool changes_results(const TableChange& c) {
 
 void LiveFeed::record(const std::vector<TableChange>& changes) {
     const std::int64_t now = util::Clock::wall_seconds();
-    const std::int64_t now_ms = wall_ms();
+    const std::int64_t now_us = wall_us();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         ++seq_;
         for (const auto& c : changes) {
             Table& t = tables_[c.table];
             t.activity.last_at = now;
-            t.activity.changed_ms = now_ms;
+            t.activity.changed_us = now_us;
             if (c.accepted && c.message == msg::kBoardDetail) t.activity.last_board = c.board;
             t.changed_seq = seq_;
             if (changes_results(c)) results_seq_ = seq_;

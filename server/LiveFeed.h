@@ -23,9 +23,10 @@ public:
         // The board a terminal asked for last (131), for the modes whose
         // opening is not stored.
         int last_board = 0;
-        // Wall milliseconds of the last change shown for this table: a page
-        // can tell how long the change took to reach it.
-        std::int64_t changed_ms = 0;
+        // Wall microseconds of the table's last change, taken once it was
+        // committed: a reader of the page can tell how long it took to
+        // reach it.
+        std::int64_t changed_us = 0;
     };
     struct Changes {
         std::uint64_t seq = 0;    // what the page has seen after these

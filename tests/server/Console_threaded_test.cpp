@@ -282,7 +282,9 @@ TEST(Console, APostWithoutTheSessionsCsrfTokenIsRefused) {
         ASSERT_TRUE(res) << k.name;
         EXPECT_EQ(res->status, k.status) << k.name;
         // Only the last case may have acknowledged the call.
-        if (k.status != 200) EXPECT_EQ(console.table_state(1, cookie)["td_calls"].asInt(), 1);
+        if (k.status != 200) {
+            EXPECT_EQ(console.table_state(1, cookie)["td_calls"].asInt(), 1) << k.name;
+        }
     }
     EXPECT_EQ(console.table_state(1, cookie)["td_calls"].asInt(), 0);
 }
