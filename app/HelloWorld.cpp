@@ -222,9 +222,14 @@ void HelloWorld::onReceiveEvent_onUIThread(CommMsg_kk* posted) {
     // for, is not applied to what the players see now.
     auto it = m_pending.find(msg.connection_tag());
     if (!current || it == m_pending.end() || it->second.empty()) return;
-    m_answering = it->second.front();
+    const PendingRequest asked = it->second.front();
     it->second.erase(it->second.begin());
-    inMsg_from_wyServer(&msg);
+    dispatch_answer(&msg, asked.id, asked.board);
+}
+
+void HelloWorld::dispatch_answer(CommMsg_kk* msg, int requestId, int board) {
+    m_answering = PendingRequest{requestId, board};
+    inMsg_from_wyServer(msg);
     m_answering = PendingRequest{};
 }
 

@@ -72,6 +72,10 @@ public:
     void onReceiveEvent(CommMsg_kk* msg);
     void onReceiveEvent_onUIThread(CommMsg_kk* msg);
     void inMsg_from_wyServer(CommMsg_kk* msg);
+    // Applies an answer as the answer to the request `requestId` that named
+    // `board` (0: none): what the receive path does once it has matched an
+    // answer to its request, and what the fuzz target drives directly.
+    void dispatch_answer(CommMsg_kk* msg, int requestId, int board);
 
     // The app went to the background / came back.
     void on_enter_background();
@@ -186,6 +190,8 @@ public:
     void receive_bid(int bid, bool alert);
     void receive_partner_alert(int seat);
     void show_bid_list_times(const std::string& text, int board);
+    // The bid list viewer was hidden: its TD password goes.
+    void forget_bid_list_password();
 
     void on_view_resized() override;
 

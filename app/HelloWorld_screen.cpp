@@ -278,6 +278,7 @@ void HelloWorld::Hide_PopWnd_all(bool clearBoards) {
          {&m_pTray, &m_pInputContract, &m_pInputWinTrick, &m_pDlgBidList}) {
         if (*panel) (*panel)->set_visible(false);
     }
+    forget_bid_list_password();
     if (clearBoards) BuildButton_BoardNums(BoardNumList_toPad(), false);
 }
 

@@ -1,24 +1,72 @@
 // The bidding tray and the dialogs that belong to it: its accessor, the
 // answers it takes (131 with bidding boxes, 151, 155) and the undo command.
 #include "app/HelloWorld.h"
+#include "app/HelloWorld_dialog_support.h"
+#include "bridge/BidList_data_zr.h"
 #include "bridge/BoardOne_InputData.h"
+#include "dialogs/Dlg_SendMsg_toServer.h"
+#include "dialogs/Dlg_Undo.h"
+#include "panels/Input_Tray2024_Ctrl.h"
+#include "ui/PublicFunc_ui.h"
+#include "ui/RectFunc_ui.h"
 
 Input_Tray2024_Ctrl* HelloWorld::getInput_Tray2024_Ctrl() {
-    return nullptr;
+    if (!m_pTray) {
+        Input_Tray2024_Ctrl* tray = Input_Tray2024_Ctrl::create();
+        if (tray == nullptr) return nullptr;
+        tray->set_content_size(engine::Size(10, 10));
+        tray->set_visible(false);
+        add_child(tray, 101);
+        m_pTray = tray;
+    }
+    return static_cast<Input_Tray2024_Ctrl*>(m_pTray.get());
 }
 
 Dlg_Undo* HelloWorld::getDlg_Undo() {
-    return nullptr;
+    return hello_world::add_dialog<Dlg_Undo>(this, -1, false);
 }
 
 Dlg_SendMsg_toServer* HelloWorld::getDlg_SendMsg_toServer() {
-    return nullptr;
+    Dlg_SendMsg_toServer* dlg = hello_world::add_dialog<Dlg_SendMsg_toServer>(this, -1, false);
+    if (dlg != nullptr) {
+        const engine::Rect r = RectFunc_ui::getcalcRect_Dlg_new(-1, false);
+        RectFunc_ui::SetRect_cc_CenterPoint(
+            dlg, RectFunc_ui::CenterRect(r, PublicFunc_ui::getcalcRect_Screen()));
+    }
+    return dlg;
 }
 
 int HelloWorld::tray_board() {
-    return 0;
+    if (!is_tray_visible()) return 0;
+    return getInput_Tray2024_Ctrl()->get_iBoardNum();
 }
 
-void HelloWorld::open_tray(const BoardOne_InputData&) {}
-void HelloWorld::receive_bid(int, bool) {}
-void HelloWorld::receive_partner_alert(int) {}
+void HelloWorld::open_tray(const BoardOne_InputData& board) {
+    Dlg_Undo::m_bUndo_fast = false;
+    BidList_data_zr bids;
+    bids.BidList_2_str(board.get_strBidList(), false);
+    if (Input_Tray2024_Ctrl* tray = getInput_Tray2024_Ctrl()) {
+        // The menu button stays above the panels along the bottom strip.
+        tray->set_reserved_bottom(calcRect_MainMenu().height());
+        tray->ShowWnd_Tray_ExternalCall(PublicFunc_ui::getcalcRect_Screen(), board.get_iBoardNum(),
+                                        board.get_iVul(), bids, board.get_bHaveScreen());
+    }
+}
+
+void HelloWorld::receive_bid(int bid, bool alert) {
+    // Only the answer to a call for the board on the tray, naming a call
+    // that can follow its bidding, is drawn; the code is checked before it
+    // is narrowed to a byte, so that no stray number becomes a pass.
+    if (!is_tray_visible() || !Input_Tray2024_Ctrl::is_call_code(bid)) return;
+    Input_Tray2024_Ctrl* tray = getInput_Tray2024_Ctrl();
+    if (answering_board() != tray->get_iBoardNum()) return;
+    if (!tray->ReceiveBid_Tray(static_cast<char>(bid), alert)) return;
+    Dlg_Undo::m_bUndo_fast = true;
+}
+
+void HelloWorld::receive_partner_alert(int seat) {
+    if (!is_tray_visible()) return;
+    Input_Tray2024_Ctrl* tray = getInput_Tray2024_Ctrl();
+    if (answering_board() != tray->get_iBoardNum()) return;
+    tray->Receive_Alert_pd(seat);
+}

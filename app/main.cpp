@@ -1,4 +1,6 @@
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "app/AppDelegate.h"
 #include "engine/base/FileUtils.h"
@@ -10,6 +12,20 @@
 #include "engine/scene/TextureCache.h"
 #include "engine/scene/View.h"
 
+namespace {
+
+// Built, the pictures lie beside the program (build/bin/image); installed,
+// the program is in <prefix>/bin and they are in <prefix>/share/table-terminal.
+std::string resource_root() {
+    const std::filesystem::path exe = engine::FileUtils::executable_directory();
+    if (std::filesystem::is_directory(exe / "image")) return exe.string();
+    const std::filesystem::path shared = exe.parent_path() / "share" / "table-terminal";
+    if (std::filesystem::is_directory(shared / "image")) return shared.string();
+    return exe.string();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     const engine::CommandLine args = engine::CommandLine::parse(argc, argv);
     if (!args.error.empty()) {
@@ -18,7 +34,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!args.data_dir.empty()) engine::FileUtils::set_writable_directory(args.data_dir);
-    engine::TextureCache::shared().set_resource_root(engine::FileUtils::executable_directory());
+    engine::TextureCache::shared().set_resource_root(resource_root());
 
     // Without the font every screen would be blank; better to stop at once.
     // The font cache resolves the app's font once for every label, and has

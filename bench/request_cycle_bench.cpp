@@ -12,12 +12,12 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "tests/app/ScriptedPeer.h"
+#include "app/AppDelegate.h"
 #include "app/HelloWorld.h"
 #include "bridge/BoardNumList_toPad.h"
 #include "engine/base/FileUtils.h"
@@ -65,21 +65,9 @@ test_support::ScriptedPeer& peer() {
 HelloWorld* start_scene() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    engine::Director& d = engine::Director::instance();
-    if (d.get_view() == nullptr) {
-        engine::ViewOptions options;
-        options.width = 480;
-        options.height = 720;
-        options.headless = true;
-        engine::View::set_default_options(options);
-        if (!d.init_sdl()) return nullptr;
-        auto view = engine::View::create("Quenlar", options);
-        if (!view) return nullptr;
-        view->set_design_resolution_size(480, 720);
-        d.set_view(std::move(view));
-        d.on_frame_size_changed();
-        d.set_animation_interval(1.0 / 10.5);
-    }
+    engine::ViewOptions options;
+    options.headless = true;
+    engine::View::set_default_options(options);
     const fs::path exe = fs::read_symlink("/proc/self/exe");
     const fs::path data = fs::temp_directory_path() / ("tt-cycle-" + std::to_string(getpid()));
     fs::create_directories(data);
@@ -88,10 +76,13 @@ HelloWorld* start_scene() {
     engine::FileUtils::set_writable_directory(data.string());
     // Pictures are generated into the build's bin/, beside the programs.
     engine::TextureCache::shared().set_resource_root((exe.parent_path().parent_path() / "bin").string());
-    HelloWorld* scene = HelloWorld::createScene();
-    d.run_with_scene(scene);
+    // Launched as the program is: the delegate makes the view and the main
+    // scene.
+    static AppDelegate app;
+    engine::Director& d = engine::Director::instance();
+    if (!d.launch(app)) return nullptr;
     d.step(0);
-    return scene;
+    return HelloWorld::getInstance_zr();
 }
 
 void BM_RefreshCycle(benchmark::State& state) {
@@ -111,17 +102,22 @@ void BM_RefreshCycle(benchmark::State& state) {
     engine::ScriptRunner runner(d);
     runner.parse(line.str());
     std::size_t shown = scene->board_buttons().size();
+    long steps = 0;
     for (auto _ : state) {
         state.PauseTiming();
         util::Clock::advance(std::chrono::seconds(3));  // past the refresh guard
         state.ResumeTiming();
         runner.run();
+        // A script's end asks the loop to end, as the program's last line
+        // would; here the loop goes on.
+        d.clear_end();
         // A long wait per turn: a loop that only woke for its next frame
         // would show here as some 100 ms per cycle.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while ((scene->board_buttons().size() == shown || scene->pending_answers() != 0) &&
                std::chrono::steady_clock::now() < deadline) {
             d.step(200);
+            ++steps;
         }
         if (scene->board_buttons().size() == shown) {
             state.SkipWithError("no answer on screen");
@@ -129,6 +125,7 @@ void BM_RefreshCycle(benchmark::State& state) {
         }
         shown = scene->board_buttons().size();
     }
+    state.counters["steps"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kAvgIterations);
     d.replace_scene(nullptr);
     engine::AutoreleasePool::drain();
     util::Clock::reset();
@@ -161,9 +158,10 @@ void BM_LoopbackRoundTripFloor(benchmark::State& state) {
             if (n <= 0) break;
             got += static_cast<std::size_t>(n);
             if (got >= 4 && total == 4) {
-                std::uint32_t be = 0;
-                std::memcpy(&be, buf, 4);
-                total = ntohl(be);
+                // The packet's total, little-endian, as the terminal frames it.
+                total = 0;
+                for (int i = 3; i >= 0; --i)
+                    total = (total << 8) | static_cast<unsigned char>(buf[i]);
                 if (total < 4 || total > sizeof buf) break;
             }
         }

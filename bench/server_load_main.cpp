@@ -75,8 +75,9 @@ int main(int argc, char** argv) {
     server::ListenerOptions options;
     options.address = kServerAddress;
     options.port = load::kPort;
-    // Every terminal here connects from the one loopback address, where an
-    // event network gives each tablet its own.
+    // Here every terminal connects from the one loopback address, where an
+    // event network gives each tablet its own; the count per address is
+    // still kept, only not bounded.
     options.max_connections_per_address = 0;
     server::Listener scoring(
         [&handler, &busy](const std::vector<server::IncomingRequest>& batch) {

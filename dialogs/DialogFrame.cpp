@@ -1,6 +1,7 @@
 #include "dialogs/DialogFrame.h"
 
 #include "ui/PublicFunc_ui.h"
+#include "util/KK_CnEn.h"
 
 namespace dialog_frame {
 
@@ -79,6 +80,12 @@ void place_buttons(engine::Size dialog, Button_bb* ok, Button_bb* cancel) {
         cancel->set_title_font_size(fb);
         cancel->set_position(dialog.width / 2 + 1 + (dialog.width - 6) / 4, hb / 2 + 2);
     }
+}
+
+void set_ok_cancel_titles(Button_bb* ok, Button_bb* cancel, int language) {
+    if (ok != nullptr) ok->set_title_text(KK_CnEn::pickupText_byLag("确认||OK||<其它>", language));
+    if (cancel != nullptr)
+        cancel->set_title_text(KK_CnEn::pickupText_byLag("取消||cancel||<其它>", language));
 }
 
 }  // namespace dialog_frame

@@ -36,5 +36,7 @@ void set_title(engine::Label* label, const engine::Rect& bar, const std::string&
 // The OK button fills the left half of the bottom strip and the cancel
 // button the right half, 2 units from the edges and 2 units apart.
 void place_buttons(engine::Size dialog, Button_bb* ok, Button_bb* cancel);
+// The usual titles of the two buttons, "OK" and "cancel", in `language`.
+void set_ok_cancel_titles(Button_bb* ok, Button_bb* cancel, int language);
 
 }  // namespace dialog_frame

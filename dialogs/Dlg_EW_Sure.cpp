@@ -34,6 +34,8 @@ void Dlg_EW_Sure::ShowWnd_Dlg_EW_Sure_this_(const CommMsg_kk& message, const std
     engine::Label* notes = getLabel_Notes();
     notes->set_position(client.min_x(), RectFunc_ui::CenterY(client));
     notes->set_string(text);
+    // A contract line with its lead can be longer than the frame is wide.
+    RectFunc_ui::fit_label_width(notes, 0.97f * client.width());
     engine::Color4B colour(0, 0, 0, 255);
     if (seat == 0 || seat == 2) colour = engine::Color4B(228, 80, 12, 255);
     if (seat == 1 || seat == 3) colour = engine::Color4B(19, 53, 143, 255);

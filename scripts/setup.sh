@@ -11,6 +11,7 @@ packages=(
   libjsoncpp-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev fonts-noto-cjk
   libsqlite3-dev libasio-dev libcpp-httplib-dev
+  dpkg-dev
   chromium
 )
 # The console's browser test drives Debian's Chromium from Node with

@@ -26,9 +26,27 @@ Picture nine_slice(std::string path, int w, int h, float radius, float border, C
 }  // namespace
 
 void PanelPictures::add_to(std::vector<Picture>& out) {
+    add_app_icon(out);
     add_buttons(out);
     add_panels(out);
     add_check_boxes(out);
+}
+
+void PanelPictures::add_app_icon(std::vector<Picture>& out) {
+    using namespace palette;
+    // The desktop's icon: the main screen's teal with a white bid card on
+    // it, the suit in the bid box's colours, so the launcher shows the app.
+    out.push_back({"image/app_icon.png", 256, 256, [](Canvas& c, GlyphPainter& g) {
+                       c.clear(Color{0, 0, 0, 0});
+                       c.fill_framed_round_rect(Box{8, 8, 240, 240}, 44, 6, kTealEdge,
+                                                Paint{kTealTop, kTealBottom});
+                       c.fill_framed_round_rect(Box{62, 40, 132, 176}, 16, 4, kCardEdge,
+                                                Paint{kCardTop, kCardBottom});
+                       TextStyle big{110, engine::FontStyle::Bold, kHearts, 110, 110};
+                       TextStyle small{40, engine::FontStyle::Bold, kSpades, 0, 0};
+                       return g.draw_centered(c, "\u2665", 128, 140, big) &&
+                              g.draw_centered(c, "1", 92, 72, small);
+                   }});
 }
 
 void PanelPictures::add_buttons(std::vector<Picture>& out) {

@@ -13,6 +13,7 @@ public:
     static void add_to(std::vector<Picture>& out);
 
 private:
+    static void add_app_icon(std::vector<Picture>& out);
     static void add_buttons(std::vector<Picture>& out);
     static void add_panels(std::vector<Picture>& out);
     static void add_check_boxes(std::vector<Picture>& out);

@@ -20,6 +20,11 @@ public:
     RealServer& operator=(const RealServer&) = delete;
 
     bool serving() const { return serving_; }
+    // Sends a signal (SIGKILL, SIGSTOP, SIGCONT); after SIGKILL or SIGTERM
+    // the process is waited for and the server is down.
+    void signal(int sig);
+    // Starts the server again on the same database; true once it serves.
+    bool restart();
     const std::string& address() const { return address_; }
     std::filesystem::path database() const { return dir_ / "event.db"; }
     // What the server wrote to standard output and error so far.
@@ -29,6 +34,10 @@ public:
     std::string query_text(const std::string& sql) const;
 
 private:
+    bool launch();
+
+    std::string binary_;
+    std::string event_;
     std::string address_;
     std::filesystem::path dir_;
     pid_t pid_ = -1;

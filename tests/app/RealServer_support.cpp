@@ -37,16 +37,22 @@ bool accepts(const std::string& address) {
 
 RealServer::RealServer(const std::string& binary, const std::string& event,
                        const std::string& address)
-    : address_(address) {
+    : binary_(binary), event_(event), address_(address) {
     dir_ = std::filesystem::temp_directory_path() /
            ("tt-real-" + address + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
+    launch();
+}
+
+bool RealServer::launch() {
+    serving_ = false;
     const std::string log = (dir_ / "server.log").string();
     const std::string db = database().string();
     // No console: servers of parallel tests would all want its default port.
-    std::vector<std::string> args = {binary, "--event", event, "--db", db, "--listen", address,
-                                     "--http", "off"};
+    std::vector<std::string> args = {binary_,  "--event", event_,  "--db",
+                                     db,       "--listen", address_, "--http",
+                                     "off"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -55,22 +61,38 @@ RealServer::RealServer(const std::string& binary, const std::string& event,
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND,
                                      0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+    if (posix_spawn(&pid_, binary_.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
         pid_ = -1;
     }
     posix_spawn_file_actions_destroy(&actions);
     // Started means listening: poll the port, not a fixed sleep.
     for (int i = 0; pid_ > 0 && i < 400 && !serving_; ++i) {
-        serving_ = accepts(address);
+        serving_ = accepts(address_);
         if (!serving_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    return serving_;
+}
+
+void RealServer::signal(int sig) {
+    if (pid_ <= 0) return;
+    ::kill(pid_, sig);
+    if (sig == SIGKILL || sig == SIGTERM) {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        serving_ = false;
+    }
+}
+
+bool RealServer::restart() {
+    if (pid_ > 0) signal(SIGTERM);
+    return launch();
 }
 
 RealServer::~RealServer() {
     if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
+        ::kill(pid_, SIGCONT);  // a stopped server cannot act on TERM
+        signal(SIGTERM);
     }
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);

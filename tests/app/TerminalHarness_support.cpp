@@ -153,7 +153,11 @@ bool TerminalTest::script(const std::string& lines) {
         ADD_FAILURE() << runner.error();
         return false;
     }
-    if (runner.run() != 0) {
+    const int status = runner.run();
+    // The end of a script asks the loop to end, as a program's last line
+    // would; the test's loop goes on after it.
+    engine::Director::instance().clear_end();
+    if (status != 0) {
         ADD_FAILURE() << runner.error();
         return false;
     }

@@ -1,10 +1,9 @@
 // The log's own writer thread: callers never wait for a stalled stream.
-#include "server/RequestLog.h"
-
 #include <gtest/gtest.h>
 
 #include "CapturedStream_support.h"
 #include "ServedEvent_support.h"
+#include "server/RequestLog.h"
 
 using namespace servertest;
 
@@ -25,9 +24,8 @@ TEST(RequestLog, StalledStreamNeverHoldsUpTheCallerAndDropsAreCounted) {
         log.alert("TD called to table 2");
         EXPECT_EQ(log.dropped(), 901);
         out.resume();
-        ASSERT_TRUE(wait_until([&] {
-            return out.text().find("901 lines dropped") != std::string::npos;
-        }));
+        ASSERT_TRUE(
+            wait_until([&] { return out.text().find("901 lines dropped") != std::string::npos; }));
         log.alert("TD called to table 1");
     }
     const std::string text = out.text();
@@ -51,4 +49,24 @@ TEST(RequestLog, LogThatCannotBeWrittenStillLetsTheProgramEnd) {
     }
     out->resume();
     ASSERT_TRUE(wait_until([&] { return out->text().find("never written") != std::string::npos; }));
+}
+
+TEST(RequestLog, GuardNoticesReachTheLogAndTheAlertStream) {
+    CapturedStream out;
+    CapturedStream alerts;
+    server::AccessGuard guard;
+    {
+        server::RequestLog log(&out, &alerts);
+        log.watch(guard);
+        guard.check_recorder(2, 2, "127.0.1.80");
+        guard.check_recorder(2, 2, "127.0.1.81");
+        guard.release_recorder(2);
+    }
+    const std::string conflict =
+        "recorder 2 (table 2) asked for from address 127.0.1.81 but bound to address "
+        "127.0.1.80: refused; the TD can release the recorder";
+    const std::string released = "recorder 2 released; its next request binds it to that address";
+    EXPECT_NE(out.text().find(" " + conflict + "\n"), std::string::npos) << out.text();
+    EXPECT_NE(out.text().find(" " + released + "\n"), std::string::npos) << out.text();
+    EXPECT_EQ(alerts.text(), "*** " + conflict + " ***\n*** " + released + " ***\n");
 }

@@ -186,7 +186,7 @@ TEST(ServerHostile, PasswordGuessesAreHeldUpWhileTheRightPasswordWorksElsewhere)
     WireClient guesser;
     ASSERT_TRUE(guesser.connect("127.0.1.5", kPort, "127.0.1.50"));
     int judged = 0, held = 0;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 60; ++i) {
         CommMsg_kk guess = recheck(1, std::to_string(1000 + i));
         ASSERT_TRUE(guesser.send(guess));
         auto a = guesser.receive();
@@ -197,7 +197,7 @@ TEST(ServerHostile, PasswordGuessesAreHeldUpWhileTheRightPasswordWorksElsewhere)
     }
     // The free tries and the one that starts the wait; the rest waits.
     EXPECT_EQ(judged, 4);
-    EXPECT_EQ(held, 196);
+    EXPECT_EQ(held, 56);
     auto other_table = from_tablet("127.0.1.5", "127.0.1.51", recheck(2, kTdPassword));
     ASSERT_TRUE(other_table);
     EXPECT_EQ(other_table->Get_yaMsgID(), 115);

@@ -93,6 +93,8 @@ std::set<std::string> names_the_screens_load() {
     }
     both("image/zr_checkbox");
     both("image/CheckButton");
+    // Not a screen's: the desktop entry's icon, installed beside the program.
+    add("image/app_icon.png");
     for (int k : {0, 1, 2, 3, 4, 35, 36, 37}) {
         add("image/bidbox/tray_bidlist_suit_" + std::to_string(k) + ".png");
     }

@@ -1,0 +1,83 @@
+#include "dialogs/Dlg_Undo.h"
+
+#include "dialogs/DialogFrame.h"
+#include "dialogs/MainScene_host.h"
+#include "net/CommMsg_kk.h"
+#include "net/JsonFunc_std.h"
+#include "net/Protocol.h"
+#include "ui/PublicFunc_ui.h"
+#include "ui/RectFunc_ui.h"
+#include "util/KK_CnEn.h"
+
+bool Dlg_Undo::m_bUndo_fast = false;
+
+Dlg_Undo* Dlg_Undo::create() {
+    return engine::Node::create_initialised<Dlg_Undo>();
+}
+
+engine::Label* Dlg_Undo::getLabel_Title_Password() {
+    if (!m_pLabelPassword) {
+        m_pLabelPassword = engine::Label::create("NS:0", PublicFunc_ui::getFontName_wy(),
+                                                 PublicFunc_ui::getcalc_FontSize_Button());
+        m_pLabelPassword->set_text_color(engine::Color4B(64, 64, 64, 255));
+        add_child(m_pLabelPassword.get(), 1);
+    }
+    return m_pLabelPassword.get();
+}
+
+engine::EditBox* Dlg_Undo::getEditBox_Password() {
+    if (!m_pEditPassword) {
+        m_pEditPassword = engine::EditBox::create(engine::Size(210, 38), "image/edit_back.png");
+        if (!m_pEditPassword) return nullptr;
+        m_pEditPassword->set_font_name(PublicFunc_ui::getFontName_wy());
+        m_pEditPassword->set_font_size(PublicFunc_ui::getcalc_FontSize_Button());
+        m_pEditPassword->set_font_color(engine::Color4B(255, 255, 255, 255));
+        add_child(m_pEditPassword.get(), 9);
+    }
+    return m_pEditPassword.get();
+}
+
+void Dlg_Undo::ImportData_and_ShowDlg_Undo(int boardNum) {
+    set_iBoardNum(boardNum);
+    MainScene_host* host = MainScene_host::get();
+    const int lang = host != nullptr ? host->getLanguageCode_zr() : 0;
+    const float hb = PublicFunc_ui::getcalc_Height_button();
+    const engine::Rect c = getRect_client_zr();
+    const engine::Rect r1(c.min_x(), c.max_y() - 1.7f * hb, c.width(), hb);
+    const engine::Rect r2(r1.min_x(), r1.min_y() - hb, r1.width(), hb);
+
+    engine::Label* label = getLabel_Title_Password();
+    label->set_string(KK_CnEn::pickupText_byLag("裁判密码||TD pwd||<其它>", lang));
+    RectFunc_ui::SetLabel_Pos_HAlignment(label, r1, 0);
+    label->set_visible(!m_bUndo_fast);
+
+    if (engine::EditBox* box = getEditBox_Password()) {
+        box->set_input_flag(engine::InputFlag::Password);
+        box->set_font_size(static_cast<float>(static_cast<int>(0.76f * hb)));
+        RectFunc_ui::SetRect_cc_CenterPoint(
+            box, engine::Rect(c.min_x() + c.width() / 5, r2.min_y(), c.width() / 2, hb));
+        box->set_visible(!m_bUndo_fast);
+    }
+
+    SetTitleText_wy(KK_CnEn::pickupText_byLag("叫牌撤回叫牌||Bid undo||<其它>", lang) + "  " +
+                        std::to_string(get_iBoardNum()),
+                    engine::Color4B(0, 0, 0, 255));
+    dialog_frame::set_ok_cancel_titles(GetButton_sure(), GetButton_cancel(), lang);
+    set_visible(true);
+}
+
+bool Dlg_Undo::OnOK() {
+    MainScene_host* host = MainScene_host::get();
+    if (host == nullptr) return false;
+    // In fast undo the password row is hidden and nothing typed counts.
+    const std::string password =
+        m_bUndo_fast || !m_pEditPassword ? std::string() : m_pEditPassword->get_text();
+    CommMsg_kk msg(msg::kUndo);
+    host->BuildCommMsg_recorderBaseData(&msg, "", 0);
+    JsonFunc_std::Add_int_(&msg, key::kBoardNum, get_iBoardNum());
+    JsonFunc_std::Add_str_(&msg, key::kTdPassword, password);
+    JsonFunc_std::Add_bool_byINT(&msg, key::kFastUndo, m_bUndo_fast);
+    if (!host->SendMessage_toServer(&msg)) return false;
+    m_bUndo_fast = false;
+    return true;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "bridge/BidList_data_zr.h"
+#include "engine/base/Geometry.h"
+#include "engine/scene/CheckBox.h"
+#include "engine/scene/Ref.h"
+#include "ui/Button_bb.h"
+#include "ui/Layout_absolute_InterceptTouch.h"
+#include "util/BB_CTime.h"
+
+// The bid box: the player to call picks a level and a strain, or pass,
+// double or redouble, ticks the alert box on boards with a screen, and
+// sends. Only calls legal after the bidding so far are offered. The box
+// never adds the call to the tray: the tray draws it when the server sends
+// it back.
+class Input_Tray_BidBox_BigWord : public Layout_absolute_InterceptTouch {
+public:
+    static Input_Tray_BidBox_BigWord* create();
+
+    std::string getImageFileName_DlgBack() override { return "image/bidbox/bidbox_back.png"; }
+    virtual bool get_bHaveScreen() const { return m_bHaveScreen; }
+    virtual void set_bHaveScreen(bool v) { m_bHaveScreen = v; }
+    virtual int get_iBoardNum() const { return m_iBoardNum; }
+    virtual void set_iBoardNum(int v) { m_iBoardNum = v; }
+
+    void ShowWnd_BidBox_BigWord(const BidList_data_zr& bids, int boardNum, bool bHaveScreen,
+                                const engine::Rect& rect);
+    void OnClick_btn(int id);
+
+    char getBid_Selected();
+    int getLevel_Selected();
+    int getSuit_Selected();
+    bool IsShow_LevelMore();
+
+    // n = 1..7 levels, 8 pass, 9 double, 10 redouble.
+    engine::CheckBox* getCheckBox_Level(int n);
+    engine::CheckBox* getCheckBox_more();
+    engine::CheckBox* getCheckBox_Suit(int strain);
+    engine::CheckBox* getCheckBox_Alert_();
+    Button_bb* getBtn_SureSend_bidbox();
+
+    float getHeight_btnLine();
+    float getPadding_btn();
+    engine::Rect getRect_btn_level(int slot);
+    engine::Rect getRect_btn_suit(int strain);
+    // 8 pass, 9 double, 10 redouble, 11 alert.
+    engine::Rect getRect_btn_pass_x_xx_alert(int type);
+
+    void onChangedSel_Level(engine::CheckBox* box);
+    void onChangedSel_Suit(engine::CheckBox* box);
+    void onChangedSel_LevelMore(engine::CheckBox* box);
+
+    static constexpr int kBtnSend = 11;
+    // Presses of the send button closer together than this are one press.
+    static constexpr int kSendGuardSeconds = 2;
+
+protected:
+    Input_Tray_BidBox_BigWord() = default;
+    friend class engine::Node;
+    void describe(engine::NodeInfo& info) const override;
+
+private:
+    engine::CheckBox* make_box(engine::Ref<engine::CheckBox>& slot, const std::string& off,
+                               const std::string& on, int tag, int z);
+    void setRect_allBtn();
+    void showLevelBtn_setRect_initSeleced();
+    void showSuitBtn_initSeleced();
+    void showBtn_OK_and_Alert();
+    // The level of the lowest legal level-and-strain call, 8 when none.
+    int lowest_level() const;
+
+    BidList_data_zr m_bidList;
+    int m_iBoardNum = 0;
+    bool m_bHaveScreen = false;
+    std::array<engine::Ref<engine::CheckBox>, 11> m_pLevels;  // 1..10 used
+    engine::Ref<engine::CheckBox> m_pMore;
+    std::array<engine::Ref<engine::CheckBox>, 5> m_pSuits;
+    engine::Ref<engine::CheckBox> m_pAlert;
+    engine::Ref<Button_bb> m_pBtnSend;
+    // The last accepted press of the send button. There is one bid box in
+    // the program, so this is the program's one guard.
+    BB_CTime m_timeLastSend;
+    bool m_bTimeLastSendSet = false;
+};
