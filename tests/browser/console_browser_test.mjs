@@ -220,6 +220,8 @@ async function main() {
     await page.type('#password', 'not-the-password');
     await Promise.all([page.waitForNavigation(), page.click('#login')]);
     const note = await page.$eval('#note', (n) => n.textContent);
+    await shot(page, 'console-login-390x844', 390, 844);
+    await page.setViewport({ width: 1366, height: 768 });
     check(note === 'Wrong TD password.', `a wrong password is refused ("${note}")`);
     await page.type('#password', TD_PASSWORD);
     await Promise.all([page.waitForNavigation(), page.click('#login')]);

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <thread>
 
-#include "PbnReader.h"
+#include "PbnReader_support.h"
 #include "ServedEvent_support.h"
 #include "net/JsonFunc_std.h"
 #include "server/ConsoleHost.h"
@@ -237,11 +237,11 @@ TEST(Console, WrongPasswordsAreSlowedThenLockedOutAndALockoutCanBeLifted) {
     EXPECT_EQ(try_password(kTdPassword), "/login?m=wait");
     std::string last;
     for (int i = 0; i < 20 && last != "/login?m=locked"; ++i) {
-        util::Clock::advance(std::chrono::hours(1));
+        util::Clock::advance(std::chrono::minutes(5));
         last = try_password("wrong");
     }
     EXPECT_EQ(last, "/login?m=locked");
-    util::Clock::advance(std::chrono::hours(1));
+    util::Clock::advance(std::chrono::minutes(5));
     EXPECT_EQ(try_password(kTdPassword), "/login?m=locked");
 
     // The address lockout shows on a console logged in elsewhere (a test
@@ -394,7 +394,7 @@ TEST(Console, TableLockoutsAndRecorderConflictsAreShownAndLifted) {
 
     auto& guard = console.handler().access_guard();
     for (int i = 0; i < 40 && guard.lockouts().empty(); ++i) {
-        util::Clock::advance(std::chrono::hours(1));
+        util::Clock::advance(std::chrono::minutes(5));
         guard.try_password(1, "127.0.2.99", false);
     }
     auto state = console.get_json("/api/state", cookie);

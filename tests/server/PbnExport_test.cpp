@@ -1,7 +1,7 @@
 // The event exported as PBN and read back with the tests' own reader.
 #include <gtest/gtest.h>
 
-#include "PbnReader.h"
+#include "PbnReader_support.h"
 #include "ServerTest_support.h"
 #include "net/JsonFunc_std.h"
 #include "server/PbnExport.h"
@@ -144,7 +144,12 @@ TEST(PbnExport, TagValuesAreEscapedAndKeptOnOneLine) {
         EXPECT_EQ(server::PbnExport::quoted(value), quoted) << value;
         const PbnFile back = read_pbn("[Event \"" + server::PbnExport::quoted(value) + "\"]\r\n");
         ASSERT_EQ(back.games.size(), 1u);
-        if (value.find('\r') == std::string::npos) EXPECT_EQ(back.games[0].value("Event"), value);
+        // Read back, the value is what was written, bar the line breaks.
+        std::string expected = value;
+        for (char& c : expected) {
+            if (c == '\r' || c == '\n') c = ' ';
+        }
+        EXPECT_EQ(back.games[0].value("Event"), expected);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "PbnReader.h"
+#include "PbnReader_support.h"
 
 namespace servertest {
 

@@ -21,7 +21,7 @@
 #include <sstream>
 #include <thread>
 
-#include "PbnReader.h"
+#include "PbnReader_support.h"
 #include "ServerTest_support.h"
 #include "engine/base/FileUtils.h"
 #include "net/JsonFunc_std.h"
