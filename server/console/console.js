@@ -97,8 +97,14 @@
       const row = el('div', 'alert td-call');
       row.dataset.table = t.table;
       const calls = t.td_calls > 1 ? ` (${t.td_calls} calls)` : '';
-      row.append(el('span', '', `Table ${t.table}${t.name ? ' · ' + t.name : ''}: TD called${calls} ` +
-                                    `at ${clockText(t.td_call_since)}`));
+      const text = el('span', 'goto', `Table ${t.table}${t.name ? ' · ' + t.name : ''}: TD called${calls} ` +
+                                          `at ${clockText(t.td_call_since)}`);
+      text.title = 'Show the table';
+      text.addEventListener('click', () => {
+        const card = document.getElementById(`table-${t.table}`);
+        if (card) card.scrollIntoView({ block: 'center' });
+      });
+      row.append(text);
       row.append(actionButton('Acknowledge', 'acknowledge',
                               () => post('/api/acknowledge', { table: t.table })));
       box.append(row);
@@ -127,8 +133,8 @@
   function renderTray(t) {
     const tray = t.tray;
     const box = el('div', 'tray');
-    const head = `Board ${tray.board} on the tray · dealer ${tray.dealer} · vulnerable ${tray.vulnerable}`;
-    box.append(el('div', '', head));
+    const vulnerable = tray.vulnerable === 'None' ? 'none' : tray.vulnerable.toLowerCase() === 'all' ? 'all' : tray.vulnerable;
+    box.append(el('div', 'tray-head', `Board ${tray.board} on the tray: ${tray.dealer} deals, ${vulnerable} vul.`));
     if (t.mode !== 'tray') return box;
     const grid = el('div', 'auction');
     for (const s of SEATS) grid.append(el('span', 'seat', s));
@@ -139,8 +145,8 @@
       const red = /[♥♦]/.test(c.call) ? ' red' : '';
       grid.append(el('span', (c.alert || c.partner_alert ? 'call alerted' : 'call') + red, c.call + marks));
     }
-    if (!tray.calls.length) box.append(el('div', 'muted', 'no calls yet'));
     box.append(grid);
+    if (!tray.calls.length) box.append(el('div', 'muted', 'no calls yet'));
     if (tray.ended) box.append(el('div', 'muted', 'bidding ended: lead and result to come'));
     return box;
   }
@@ -195,7 +201,7 @@
     const chips = el('div', 'boards');
     for (const b of t.boards) {
       const onTray = t.tray && t.tray.board === b.board;
-      const chip = el('span', `chip ${onTray ? 'tray' : b.state}`, b.board);
+      const chip = el('span', `chip ${onTray ? 'on-tray' : b.state}`, b.board);
       chip.title = b.state === 'done' ? `${b.contract}: NS ${b.score}` : b.state;
       chips.append(chip);
     }
