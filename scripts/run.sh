@@ -97,6 +97,7 @@ run: the demo event "Club teams demo" is served on 127.0.0.1:9975 (log: $state/s
 run:   join code        DEMO2026 (already in this terminal's settings)
 run:   recorder number  1 for table 1, 2 for table 2 (this terminal: $table)
 run:   TD password      ${td_password:-see $event}
+run:   director's console http://127.0.0.1:8080/ in a browser (log in with the TD password)
 run:   press Refresh (bottom left) to see the round's boards; the menu (bottom right)
 run:   holds the other commands. A second terminal: scripts/run.sh --table 2
 run:   in another shell. scripts/run.sh --fresh starts the demo afresh.

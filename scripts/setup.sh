@@ -10,9 +10,25 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libjsoncpp-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev fonts-noto-cjk
-  libsqlite3-dev libasio-dev
+  libsqlite3-dev libasio-dev libcpp-httplib-dev
   dpkg-dev
+  chromium
 )
+# The console's browser test drives Debian's Chromium from Node with
+# puppeteer-core, which brings no browser of its own. A Node already on the
+# machine is used as it is.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  packages+=(nodejs npm)
+fi
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+# The browser test's npm packages, pinned by its lock file.
+npm_packages() {
+  if [ ! -d "$root/tests/browser/node_modules/puppeteer-core" ]; then
+    echo "setup: installing the browser test's npm packages"
+    (cd "$root/tests/browser" && npm ci --no-audit --no-fund --ignore-scripts >/dev/null)
+  fi
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -22,6 +38,7 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
+  npm_packages
   exit 0
 fi
 
@@ -33,4 +50,5 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
 "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+npm_packages
 echo "setup: done"

@@ -8,6 +8,10 @@ namespace server {
 
 enum class BoardMode { Tray, Contract, Tricks };
 
+// How the results are compared: matchpoints across every table that played
+// a board, or IMPs between the two tables of a teams match.
+enum class Scoring { Matchpoints, Imps };
+
 struct Team {
     std::string id;
     std::string name;
@@ -64,7 +68,16 @@ public:
     // joined from is refused unless this is set ("recorder_conflicts":
     // "warn"); either way the TD sees it.
     bool recorder_conflicts_warn_only = false;
+    // Wrong TD passwords ("td_password_tries"): how many in a row are free,
+    // the first wait after them (doubling with each further one), and how
+    // many lock out the table or the address until the TD lifts it.
+    int password_free_tries = 3;
+    int password_first_delay_ms = 1000;
+    int password_lockout_tries = 10;
     std::vector<Round> rounds;
+    Scoring scoring = Scoring::Matchpoints;
+    // The console marks a table that has sent nothing for this long.
+    int silent_minutes = 10;
 
     // Standard duplicate vulnerability of board n (1-based, repeating every 16).
     static int cycle_vulnerability(int board);
@@ -78,6 +91,17 @@ public:
     const Round* round_of_board(int board) const;
     const BoardInfo* board(int number) const;
     const Seating* seating(int round, int table) const;
+    // The round a table plays now, given the boards whose result is in: the
+    // first round with a board still open, or the last round once all are in.
+    template <typename BoardSet>
+    int round_in_play(const BoardSet& done) const {
+        for (const auto& r : rounds) {
+            for (const auto& b : r.boards) {
+                if (done.count(b.number) == 0) return r.number;
+            }
+        }
+        return round_count();
+    }
     int round_count() const { return static_cast<int>(rounds.size()); }
 };
 

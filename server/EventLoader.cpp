@@ -276,12 +276,34 @@ bool read_settings(Reader& r, const Json::Value* root, const std::string& env_td
                       "no TD password of at least 2 characters: set \"td_password\" or the "
                       "environment variable TT_TD_PASSWORD");
     }
+    std::string scoring;
+    if (!r.text(root, "event", "scoring", &scoring, false)) return false;
+    if (scoring == "imps") {
+        event->scoring = Scoring::Imps;
+    } else if (!scoring.empty() && scoring != "matchpoints") {
+        return r.fail("event", "\"scoring\" must be \"matchpoints\" or \"imps\"");
+    }
+    if (!r.integer(root, "event", "silent_minutes", &event->silent_minutes, false, 1, 600)) {
+        return false;
+    }
     std::string conflicts = "refuse";
     if (!r.text(root, "event", "recorder_conflicts", &conflicts, false)) return false;
     if (conflicts != "refuse" && conflicts != "warn") {
         return r.fail("event", "\"recorder_conflicts\" must be \"refuse\" or \"warn\"");
     }
     event->recorder_conflicts_warn_only = conflicts == "warn";
+    const Json::Value* tries = r.member(root, "td_password_tries");
+    if (tries != nullptr && !tries->isNull()) {
+        if (!tries->isObject()) return r.fail("td_password_tries", "must be an object");
+        if (!r.integer(tries, "td_password_tries", "free", &event->password_free_tries, false, 0,
+                       100) ||
+            !r.integer(tries, "td_password_tries", "first_delay_ms",
+                       &event->password_first_delay_ms, false, 0, 600000) ||
+            !r.integer(tries, "td_password_tries", "lockout", &event->password_lockout_tries,
+                       false, 1, 1000)) {
+            return false;
+        }
+    }
     const Json::Value* fast = r.member(root, "fast_undo");
     if (fast != nullptr && !fast->isNull()) {
         if (!fast->isObject()) return r.fail("fast_undo", "must be an object");
@@ -289,6 +311,29 @@ bool read_settings(Reader& r, const Json::Value* root, const std::string& env_td
             !r.integer(fast, "fast_undo", "seconds", &event->fast_undo_seconds, false, 0, 3600)) {
             return false;
         }
+    }
+    return true;
+}
+
+// IMPs compare the two tables of one match: the same two teams at both
+// tables in every round, each sitting North-South at one and East-West at
+// the other, so that every board has a score for each side to set against.
+bool check_imp_match(Reader& r, const EventConfig& event) {
+    if (event.scoring != Scoring::Imps) return true;
+    if (event.tables.size() != 2) {
+        return r.fail("event", "\"scoring\": \"imps\" needs exactly two tables (a teams match)");
+    }
+    for (const auto& round : event.rounds) {
+        const Seating& a = round.movement[0];
+        const Seating& b = round.movement[1];
+        const std::string where = "rounds[" + std::to_string(round.number - 1) + "].movement";
+        if (a.ns_team == a.ew_team || a.ns_team != b.ew_team || a.ew_team != b.ns_team) {
+            return r.fail(where, "for IMPs the two teams must swap directions between the tables");
+        }
+        const Seating& first = event.rounds.front().movement[0];
+        const bool same_teams = (a.ns_team == first.ns_team && a.ew_team == first.ew_team) ||
+                                (a.ns_team == first.ew_team && a.ew_team == first.ns_team);
+        if (!same_teams) return r.fail(where, "for IMPs every round is played by the same two teams");
     }
     return true;
 }
@@ -306,7 +351,8 @@ std::optional<EventConfig> EventLoader::load_text(const std::string& text,
     Reader r(error);
     EventConfig event;
     if (!read_settings(r, &root, env_td_password, &event) || !read_teams(r, &root, &event) ||
-        !read_tables(r, &root, &event) || !read_rounds(r, &root, &event)) {
+        !read_tables(r, &root, &event) || !read_rounds(r, &root, &event) ||
+        !check_imp_match(r, event)) {
         return std::nullopt;
     }
     return event;

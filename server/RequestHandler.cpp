@@ -26,6 +26,9 @@ namespace {
 AccessGuard::Options guard_options(const EventConfig& event) {
     AccessGuard::Options o;
     o.recorder_conflicts_warn_only = event.recorder_conflicts_warn_only;
+    o.free_failures = event.password_free_tries;
+    o.first_delay = std::chrono::milliseconds(event.password_first_delay_ms);
+    o.lockout_failures = event.password_lockout_tries;
     return o;
 }
 
@@ -61,6 +64,7 @@ std::vector<HandledRequest> RequestHandler::handle_batch(
     if (batched && !storage_.commit_batch()) {
         storage_.rollback_batch();
         td_calls_.clear();
+        changes_.clear();
         fast_undone_ = fast_undone_before;
         for (auto& h : out) {
             Context c;
@@ -73,7 +77,13 @@ std::vector<HandledRequest> RequestHandler::handle_batch(
         if (td_call_listener_) td_call_listener_(table);
     }
     td_calls_.clear();
+    report_changes();
     return out;
+}
+
+void RequestHandler::report_changes() {
+    if (change_listener_ && !changes_.empty()) change_listener_(changes_);
+    changes_.clear();
 }
 
 bool RequestHandler::handle_one(const IncomingRequest& in, HandledRequest* out) {
@@ -121,6 +131,13 @@ bool RequestHandler::handle_one(const IncomingRequest& in, HandledRequest* out) 
     if (access == AccessGuard::RecorderAccess::Warned) {
         c.out->outcome += " (recorder " + n + " is bound to another address)";
     }
+    TableChange change;
+    change.table = c.table;
+    change.message = out->message;
+    const Json::Value* board = JsonFunc_std::find_member(&request, std::to_string(key::kBoardNum));
+    if (board != nullptr && board->isInt()) change.board = board->asInt();
+    change.accepted = !c.storage_failed && out->outcome.compare(0, 2, "ok") == 0;
+    changes_.push_back(change);
     return !c.storage_failed;
 }
 
@@ -211,12 +228,7 @@ bool RequestHandler::check_td_password(Context& c) {
 int RequestHandler::current_round(int table) {
     std::set<int> done;
     for (const auto& r : storage_.results(table)) done.insert(r.board);
-    for (const auto& round : event_.rounds) {
-        for (const auto& b : round.boards) {
-            if (done.count(b.number) == 0) return round.number;
-        }
-    }
-    return event_.round_count();
+    return event_.round_in_play(done);
 }
 
 const BoardInfo* RequestHandler::board_in_play(Context& c, std::optional<int> number,
@@ -264,12 +276,7 @@ std::string RequestHandler::bidding_text(int table, int board) {
 }
 
 std::optional<LineUp> RequestHandler::latest_lineup(int table, int round) {
-    // Players usually stay in their seats: until a round's line-up is set,
-    // the last one set before it stands.
-    for (int r = round; r >= 1; --r) {
-        if (auto l = storage_.lineup(table, r)) return l;
-    }
-    return std::nullopt;
+    return storage_.lineup_in_force(table, round);
 }
 
 void RequestHandler::fill_board_list(Context& c, CommMsg_kk& answer) {

@@ -33,6 +33,22 @@ struct HandledRequest {
     std::string outcome;
 };
 
+// What one handled request did at a table, for pages that show the tables
+// live. `board` is key 25 when it is a number (0 otherwise).
+struct TableChange {
+    int table = 0;
+    int message = 0;
+    int board = 0;
+    bool accepted = false;
+};
+
+// The outcome of a director's action taken outside a terminal: whether it
+// was done, and an English sentence saying what happened.
+struct TdActionResult {
+    bool done = false;
+    std::string text;
+};
+
 // Turns one request into one answer. Everything the answer reports as done
 // is committed to the storage before handle() returns. Safe to call from
 // several threads: requests are handled one at a time.
@@ -54,6 +70,19 @@ public:
     void set_td_call_listener(std::function<void(int table)> listener) {
         td_call_listener_ = std::move(listener);
     }
+
+    // Called (under the handler's lock, so it must be quick) once a batch
+    // or a director's action is committed, with every table it touched.
+    void set_change_listener(std::function<void(const std::vector<TableChange>&)> listener) {
+        change_listener_ = std::move(listener);
+    }
+
+    // The director's actions from the console. They do what 193 does with
+    // the TD password (`boards` is a range text such as "1~3,5"), and
+    // acknowledge a table's calls for the TD, each in its own transaction.
+    TdActionResult td_clear(int table, const std::string& boards, bool with_bidding);
+    TdActionResult td_cancel(int table, const std::string& boards);
+    TdActionResult td_acknowledge_call(int table);
 
     // The round a table plays now: the first round in which one of its
     // boards has no result yet, or the last round once all are in.
@@ -89,6 +118,13 @@ private:
     void on_bid_times(Context& c);        // msg::kBidListWithTimes
     void on_call_td(Context& c);          // msg::kCallTd
     void on_clear(Context& c);            // msg::kClearInput
+    // 193's work without the password: false after a refusal, else the
+    // text for the players in `done_text`.
+    bool clear_or_cancel(Context& c, const std::string& range_text, bool cancel_mode,
+                         bool with_calls, std::string* done_text);
+    TdActionResult run_td_action(int table, int message,
+                                 const std::function<void(Context&)>& action);
+    void report_changes();
 
     // Answers msg::kNotes with the picked text; `reason` is the log's English.
     void refuse(Context& c, const std::string& bilingual, const std::string& reason);
@@ -118,6 +154,9 @@ private:
     std::mutex mutex_;
     AccessGuard guard_;
     std::function<void(int)> td_call_listener_;
+    std::function<void(const std::vector<TableChange>&)> change_listener_;
+    // What the batch did, reported once it is committed.
+    std::vector<TableChange> changes_;
     // Boards (table, board) whose last call was taken back by a fast undo:
     // the next fast undo there waits for a new call.
     std::set<std::pair<int, int>> fast_undone_;

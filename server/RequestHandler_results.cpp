@@ -153,10 +153,23 @@ void RequestHandler::on_result(Context& c) {
 
 void RequestHandler::on_clear(Context& c) {
     if (!check_td_password(c)) return;
-    const auto ranges = RangeText::parse(JsonFunc_std::GetValue_str(c.request, key::kBoardRange));
+    std::string done_text;
+    if (!clear_or_cancel(c, JsonFunc_std::GetValue_str(c.request, key::kBoardRange),
+                         JsonFunc_std::GetValue_bool_byINT(c.request, key::kCancelTimeout),
+                         JsonFunc_std::GetValue_bool_byINT(c.request, key::kClearBids), &done_text)) {
+        return;
+    }
+    CommMsg_kk& a = c.out->answer = CommMsg_kk(msg::kBoardList);
+    fill_board_list(c, a);
+    JsonFunc_std::Add_str_(&a, key::kUserNotes, done_text);
+}
+
+bool RequestHandler::clear_or_cancel(Context& c, const std::string& range_text, bool cancel_mode,
+                                     bool with_calls, std::string* done_text) {
+    const auto ranges = RangeText::parse(range_text);
     if (!ranges) {
         refuse(c, "牌号不对.||Invalid board numbers.||<其它>", "invalid board range");
-        return;
+        return false;
     }
     // Every number of every range must be a board of the event; counting
     // the matches keeps a range like 1~1000000000 from being walked.
@@ -173,13 +186,12 @@ void RequestHandler::on_clear(Context& c) {
         }
         if (matched != static_cast<long long>(hi) - lo + 1) {
             refuse(c, "牌号不对.||Invalid board numbers.||<其它>", "board not in the event");
-            return;
+            return false;
         }
     }
-    const bool cancel_mode = JsonFunc_std::GetValue_bool_byINT(c.request, key::kCancelTimeout);
     IntArray_bb shown;
     for (int b : boards) shown.m_vecNum.push_back(b);
-    std::string done_text;
+    std::string done;
     if (cancel_mode) {
         std::vector<StoredResult> cancelled;
         for (int b : boards) {
@@ -192,7 +204,7 @@ void RequestHandler::on_clear(Context& c) {
                        "牌 " + n + " 已有结果, 请先清除.||Board " + n +
                            " has a result; clear it first.||<其它>",
                        "cancel of an entered board");
-                return;
+                return false;
             }
             StoredResult r;
             r.board = b;
@@ -203,22 +215,20 @@ void RequestHandler::on_clear(Context& c) {
         }
         if (!storage_.cancel_boards(c.table, cancelled)) {
             refuse_storage(c);
-            return;
+            return false;
         }
-        done_text = ServerTexts::pick("已取消牌 ||Cancelled boards ||<其它>", c.language);
+        done = ServerTexts::pick("已取消牌 ||Cancelled boards ||<其它>", c.language);
     } else {
-        if (!storage_.clear_boards(c.table, boards,
-                                   JsonFunc_std::GetValue_bool_byINT(c.request, key::kClearBids))) {
+        if (!storage_.clear_boards(c.table, boards, with_calls)) {
             refuse_storage(c);
-            return;
+            return false;
         }
-        done_text = ServerTexts::pick("已清除牌 ||Cleared boards ||<其它>", c.language);
+        done = ServerTexts::pick("已清除牌 ||Cleared boards ||<其它>", c.language);
     }
-    CommMsg_kk& a = c.out->answer = CommMsg_kk(msg::kBoardList);
-    fill_board_list(c, a);
-    JsonFunc_std::Add_str_(&a, key::kUserNotes, done_text + shown.getTipString());
+    *done_text = done + shown.getTipString();
     c.out->outcome =
         std::string(cancel_mode ? "ok: cancelled " : "ok: cleared ") + shown.getTipString();
+    return true;
 }
 
 }  // namespace server

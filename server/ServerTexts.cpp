@@ -55,4 +55,26 @@ std::string ServerTexts::seconds_text(long long seconds, int language) {
     return std::to_string(seconds) + (language == 1 ? "s" : "秒");
 }
 
+std::string ServerTexts::call_text(char code) {
+    if (!CBid_static::IsBid_LevelSuit(code)) return CBid_static::GetShowText_bid(code, 1);
+    return std::to_string(CBid_static::GetLevel_fromBid(code)) +
+           CCard_brg::SuitID::GetText_suit(CBid_static::GetSuitID_fromBid(code), true);
+}
+
+std::string ServerTexts::contract_text(const StoredResult& r) {
+    if (r.status == ResultStatus::Cancelled || r.contract == CBid_static::kTdCancelled) {
+        return CBid_static::GetShowText_bid(CBid_static::kTdCancelled, 1);
+    }
+    if (!CBid_static::IsBid_LevelSuit(r.contract)) return call_text(r.contract);
+    std::string text = call_text(r.contract);
+    if (r.doubled == CBid_static::kDouble) text += "X";
+    if (r.doubled == CBid_static::kRedouble) text += "XX";
+    return text;
+}
+
+std::string ServerTexts::lead_text(char card) {
+    if (static_cast<unsigned char>(card - 48) >= 52) return std::string();
+    return CCard_brg::card_2_ShowText(card, true);
+}
+
 }  // namespace server

@@ -23,6 +23,13 @@ public:
     // "Table 1 (Open room)".
     static std::string table_text(const TableInfo& table, int language);
     static std::string seconds_text(long long seconds, int language);
+
+    // For the director's console, in English with suit symbols: a call
+    // ("1♣", "Pass", "X"), a stored contract ("4♥X", "Pass" when passed
+    // out, "TD Cancel"), a lead ("♠K", empty when there is none).
+    static std::string call_text(char code);
+    static std::string contract_text(const StoredResult& result);
+    static std::string lead_text(char card);
 };
 
 }  // namespace server

@@ -70,6 +70,8 @@ CREATE TABLE IF NOT EXISTS lineups(
 CREATE TABLE IF NOT EXISTS confirmations(
   table_no INTEGER NOT NULL, round INTEGER NOT NULL, at INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS td_calls(table_no INTEGER NOT NULL, at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS td_acks(
+  table_no INTEGER PRIMARY KEY, upto INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS opened(
   table_no INTEGER NOT NULL, board INTEGER NOT NULL, at INTEGER NOT NULL,
   PRIMARY KEY(table_no, board));
@@ -122,6 +124,12 @@ bool Storage::commit_batch() {
 }
 void Storage::rollback_batch() {
     exec("ROLLBACK");
+}
+bool Storage::begin_read() {
+    return exec("BEGIN");
+}
+void Storage::end_read() {
+    exec("COMMIT");
 }
 bool Storage::savepoint() {
     return exec("SAVEPOINT request");
@@ -306,6 +314,15 @@ std::optional<LineUp> Storage::lineup(int table, int round) {
     return LineUp{s.text(0), s.text(1), s.text(2), s.text(3)};
 }
 
+std::optional<LineUp> Storage::lineup_in_force(int table, int round) {
+    Statement s(*this,
+                "SELECT north, east, south, west FROM lineups WHERE table_no = ? AND round <= ? "
+                "ORDER BY round DESC LIMIT 1");
+    s.bind(table).bind(round);
+    if (!s.row()) return std::nullopt;
+    return LineUp{s.text(0), s.text(1), s.text(2), s.text(3)};
+}
+
 bool Storage::put_lineup(int table, int round, const LineUp& l) {
     Statement s(*this,
                 "INSERT OR REPLACE INTO lineups(table_no, round, north, east, south, west) "
@@ -327,6 +344,53 @@ int Storage::confirmation_count(int table, int round) {
 bool Storage::record_td_call(int table, std::int64_t at) {
     Statement s(*this, "INSERT INTO td_calls(table_no, at) VALUES(?, ?)");
     return s.bind(table).bind(at).run();
+}
+
+bool Storage::acknowledge_td_calls(int table) {
+    // The row id, not the time, marks what was seen: a call in the same
+    // second as the acknowledgement but after it stays open.
+    Statement s(*this,
+                "INSERT OR REPLACE INTO td_acks(table_no, upto) "
+                "SELECT ?, COALESCE(MAX(rowid), 0) FROM td_calls WHERE table_no = ?");
+    return s.bind(table).bind(table).run();
+}
+
+TdCallState Storage::td_call_state(int table) {
+    Statement s(*this,
+                "SELECT COUNT(*), COALESCE(MIN(at), 0) FROM td_calls WHERE table_no = ? AND rowid > "
+                "COALESCE((SELECT upto FROM td_acks WHERE table_no = ?), 0)");
+    s.bind(table).bind(table);
+    TdCallState state;
+    if (s.row()) {
+        state.open = static_cast<int>(s.integer(0));
+        state.first_at = s.integer(1);
+    }
+    return state;
+}
+
+std::optional<OpenedBoard> Storage::last_opened(int table) {
+    Statement s(*this,
+                "SELECT board, at FROM opened WHERE table_no = ? ORDER BY at DESC, rowid DESC "
+                "LIMIT 1");
+    s.bind(table);
+    if (!s.row()) return std::nullopt;
+    return OpenedBoard{static_cast<int>(s.integer(0)), s.integer(1)};
+}
+
+std::map<int, std::int64_t> Storage::last_activity() {
+    Statement s(*this,
+                "SELECT table_no, MAX(at) FROM (SELECT table_no, at FROM calls UNION ALL "
+                "SELECT table_no, at FROM results UNION ALL SELECT table_no, at FROM opened "
+                "UNION ALL SELECT table_no, at FROM td_calls UNION ALL "
+                "SELECT table_no, at FROM confirmations) GROUP BY table_no");
+    std::map<int, std::int64_t> out;
+    while (s.row()) out[static_cast<int>(s.integer(0))] = s.integer(1);
+    return out;
+}
+
+std::string Storage::event_name() {
+    Statement s(*this, "SELECT value FROM meta WHERE key = 'event'");
+    return s.row() ? s.text(0) : std::string();
 }
 
 bool Storage::mark_opened(int table, int board, std::int64_t at) {

@@ -39,6 +39,18 @@ struct LineUp {
     std::string north, east, south, west;
 };
 
+// A table's calls for the TD that the TD has not acknowledged yet.
+struct TdCallState {
+    int open = 0;
+    std::int64_t first_at = 0;  // wall seconds of the oldest open call
+};
+
+// The board a table opened last.
+struct OpenedBoard {
+    int board = 0;
+    std::int64_t at = 0;
+};
+
 // The event's changing state in SQLite. Every write is its own transaction
 // and is committed (WAL, synchronous FULL) before the call returns, so an
 // answer sent after a successful write is never lost to a crash. A write
@@ -72,11 +84,23 @@ public:
     bool cancel_boards(int table, const std::vector<StoredResult>& cancelled);
 
     std::optional<LineUp> lineup(int table, int round);
+    // Players usually stay in their seats: until a round's line-up is set,
+    // the last one set before it stands.
+    std::optional<LineUp> lineup_in_force(int table, int round);
     bool put_lineup(int table, int round, const LineUp& lineup);
 
     bool record_confirmation(int table, int round, std::int64_t at);
     int confirmation_count(int table, int round);
     bool record_td_call(int table, std::int64_t at);
+    // Marks every call of the table so far as seen by the TD.
+    bool acknowledge_td_calls(int table);
+    TdCallState td_call_state(int table);
+
+    std::optional<OpenedBoard> last_opened(int table);
+    // For each table that has stored anything, the time of the latest of it.
+    std::map<int, std::int64_t> last_activity();
+    // The event the database belongs to; empty before bind_event.
+    std::string event_name();
 
     // When the table first opened the board: the base of the first call's time.
     bool mark_opened(int table, int board, std::int64_t at);
@@ -88,6 +112,10 @@ public:
     bool begin_batch();
     bool commit_batch();
     void rollback_batch();
+    // A read transaction: the reads between see one state of the database,
+    // whatever another connection commits meanwhile.
+    bool begin_read();
+    void end_read();
     // Savepoints around one request inside a batch.
     bool savepoint();
     void release_savepoint();

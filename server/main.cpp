@@ -1,16 +1,20 @@
-// scoring-server --event FILE --db FILE [--listen ADDR] [--port N]
+// scoring-server --event FILE --db FILE [--listen ADDR] [--port N] [--http ADDR:PORT|off]
 // scoring-server --db FILE --export FILE.csv
+// scoring-server --event FILE --db FILE --export FILE.pbn
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 
+#include "server/ConsoleHost.h"
 #include "server/CsvExport.h"
 #include "server/EventLoader.h"
 #include "server/Listener.h"
+#include "server/PbnExport.h"
 #include "server/RequestHandler.h"
 #include "server/RequestLog.h"
 #include "server/Storage.h"
@@ -22,13 +26,22 @@ struct Arguments {
     std::string db;
     std::string listen = "127.0.0.1";
     int port = 9975;
-    std::string export_csv;
+    std::string export_file;
+    // The director's console; "off" serves none.
+    std::string http = "127.0.0.1:8080";
+    bool http_given = false;
 };
+
+bool ends_with(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
 
 int usage(const std::string& problem) {
     if (!problem.empty()) std::cerr << "scoring-server: " << problem << "\n";
     std::cerr << "usage: scoring-server --event FILE --db FILE [--listen ADDR] [--port N]\n"
-                 "       scoring-server --db FILE --export FILE.csv\n";
+                 "                      [--http ADDR:PORT|off]\n"
+                 "       scoring-server --db FILE --export FILE.csv\n"
+                 "       scoring-server --event FILE --db FILE --export FILE.pbn\n";
     return 2;
 }
 
@@ -47,7 +60,16 @@ bool parse(int argc, char** argv, Arguments* a, std::string* problem) {
         } else if (option == "--listen") {
             a->listen = value;
         } else if (option == "--export") {
-            a->export_csv = value;
+            a->export_file = value;
+        } else if (option == "--http") {
+            std::string address;
+            int port = 0;
+            if (value != "off" && !server::ConsoleServer::parse_address(value, &address, &port)) {
+                *problem = "--http needs ADDR:PORT (such as 127.0.0.1:8080) or off";
+                return false;
+            }
+            a->http = value;
+            a->http_given = true;
         } else if (option == "--port") {
             char* end = nullptr;
             const long port = std::strtol(value.c_str(), &end, 10);
@@ -65,8 +87,12 @@ bool parse(int argc, char** argv, Arguments* a, std::string* problem) {
         *problem = "--db is required";
         return false;
     }
-    if (a->export_csv.empty() && a->event.empty()) {
+    if (a->export_file.empty() && a->event.empty()) {
         *problem = "--event is required to serve";
+        return false;
+    }
+    if (ends_with(a->export_file, ".pbn") && a->event.empty()) {
+        *problem = "--event is required for a PBN export (it names the event and its scoring)";
         return false;
     }
     return true;
@@ -82,14 +108,43 @@ void raise_descriptor_limit() {
     }
 }
 
-int export_csv(const Arguments& a) {
+std::optional<server::EventConfig> load_event(const std::string& path,
+                                             const std::string& password_for_export) {
+    const char* env_password = std::getenv("TT_TD_PASSWORD");
+    std::string error;
+    auto event = server::EventLoader::load_file(
+        path, env_password ? env_password : password_for_export, &error);
+    if (!event) std::cerr << "scoring-server: " << error << "\n";
+    return event;
+}
+
+int export_results(const Arguments& a) {
     if (access(a.db.c_str(), R_OK) != 0) {
         std::cerr << "scoring-server: " << a.db << ": no such database\n";
         return 1;
     }
     std::string error;
     auto storage = server::Storage::open(a.db, &error);
-    if (!storage || !server::CsvExport::write_file(*storage, a.export_csv, &error)) {
+    if (!storage) {
+        std::cerr << "scoring-server: " << error << "\n";
+        return 1;
+    }
+    bool written = false;
+    if (ends_with(a.export_file, ".pbn")) {
+        // An export needs no TD password; this stands in for one the file
+        // may leave to the environment.
+        auto event = load_event(a.event, "not-needed-for-export");
+        if (!event) return 1;
+        if (storage->event_name() != event->name) {
+            std::cerr << "scoring-server: " << a.db << ": the database belongs to the event \""
+                      << storage->event_name() << "\"\n";
+            return 1;
+        }
+        written = server::PbnExport::write_file(*event, *storage, a.export_file, &error);
+    } else {
+        written = server::CsvExport::write_file(*storage, a.export_file, &error);
+    }
+    if (!written) {
         std::cerr << "scoring-server: " << error << "\n";
         return 1;
     }
@@ -102,16 +157,12 @@ int main(int argc, char** argv) {
     Arguments a;
     std::string problem;
     if (!parse(argc, argv, &a, &problem)) return usage(problem);
-    if (!a.export_csv.empty()) return export_csv(a);
+    if (!a.export_file.empty()) return export_results(a);
 
     std::signal(SIGPIPE, SIG_IGN);
-    const char* env_password = std::getenv("TT_TD_PASSWORD");
     std::string error;
-    auto event = server::EventLoader::load_file(a.event, env_password ? env_password : "", &error);
-    if (!event) {
-        std::cerr << "scoring-server: " << error << "\n";
-        return 1;
-    }
+    auto event = load_event(a.event, "");
+    if (!event) return 1;
     auto storage = server::Storage::open(a.db, &error);
     if (!storage || !storage->bind_event(event->name, &error)) {
         std::cerr << "scoring-server: " << a.db << ": " << error << "\n";
@@ -137,8 +188,25 @@ int main(int argc, char** argv) {
         std::cerr << "scoring-server: " << error << "\n";
         return 1;
     }
+    server::ConsoleHost console(*event, handler, log);
+    if (a.http != "off") {
+        server::ConsoleOptions console_options;
+        server::ConsoleServer::parse_address(a.http, &console_options.address,
+                                             &console_options.port);
+        if (console.start(a.db, console_options, &error)) {
+            log.note("director's console on http://" + a.http + "/");
+        } else if (a.http_given) {
+            std::cerr << "scoring-server: " << error << "\n";
+            return 1;
+        } else {
+            // The terminals need their server more than the director needs
+            // the default port: say so and serve them.
+            log.note("no director's console: " + error + " (choose one with --http ADDR:PORT)");
+        }
+    }
     log.note("serving \"" + event->name + "\" on " + a.listen + ":" + std::to_string(a.port));
     listener.run();
+    console.stop();
     log.note("stopped");
     return 0;
 }

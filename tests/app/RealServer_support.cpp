@@ -49,7 +49,10 @@ bool RealServer::launch() {
     serving_ = false;
     const std::string log = (dir_ / "server.log").string();
     const std::string db = database().string();
-    std::vector<std::string> args = {binary_, "--event", event_, "--db", db, "--listen", address_};
+    // No console: servers of parallel tests would all want its default port.
+    std::vector<std::string> args = {binary_,  "--event", event_,  "--db",
+                                     db,       "--listen", address_, "--http",
+                                     "off"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -110,6 +110,12 @@ TEST(EventLoader, BadFilesAreRefusedWithTheirPlace) {
          "\"recorder_conflicts\" must be \"refuse\" or \"warn\""},
         {"huge number", [](Json::Value& v) { v["fast_undo"]["seconds"] = 1e12; },
          "fast_undo: \"seconds\" must be a whole number"},
+        {"password tries not an object", [](Json::Value& v) { v["td_password_tries"] = 3; },
+         "td_password_tries: must be an object"},
+        {"no lockout at all", [](Json::Value& v) { v["td_password_tries"]["lockout"] = 0; },
+         "td_password_tries: \"lockout\""},
+        {"negative delay", [](Json::Value& v) { v["td_password_tries"]["first_delay_ms"] = -1; },
+         "td_password_tries: \"first_delay_ms\""},
     };
     for (const auto& c : cases) {
         Json::Value v = demo_json();
@@ -141,4 +147,22 @@ TEST(EventLoader, RecorderConflictsAreRefusedUnlessTheFileSaysWarn) {
         ASSERT_TRUE(e) << error;
         EXPECT_EQ(e->recorder_conflicts_warn_only, warn) << value;
     }
+}
+
+TEST(EventLoader, PasswordTriesKeepTheirDefaultsUnlessTheFileSetsThem) {
+    std::string error;
+    Json::Value v = demo_json();
+    auto plain = server::EventLoader::load_text(v.toStyledString(), "", &error);
+    ASSERT_TRUE(plain) << error;
+    EXPECT_EQ(plain->password_free_tries, 3);
+    EXPECT_EQ(plain->password_first_delay_ms, 1000);
+    EXPECT_EQ(plain->password_lockout_tries, 10);
+    v["td_password_tries"]["free"] = 0;
+    v["td_password_tries"]["first_delay_ms"] = 0;
+    v["td_password_tries"]["lockout"] = 2;
+    auto set = server::EventLoader::load_text(v.toStyledString(), "", &error);
+    ASSERT_TRUE(set) << error;
+    EXPECT_EQ(set->password_free_tries, 0);
+    EXPECT_EQ(set->password_first_delay_ms, 0);
+    EXPECT_EQ(set->password_lockout_tries, 2);
 }

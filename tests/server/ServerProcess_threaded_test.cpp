@@ -21,6 +21,7 @@
 #include <sstream>
 #include <thread>
 
+#include "PbnReader_support.h"
 #include "ServerTest_support.h"
 #include "engine/base/FileUtils.h"
 #include "net/JsonFunc_std.h"
@@ -56,6 +57,8 @@ pid_t start_server(const std::vector<std::string>& args, const std::string& log,
     std::string binary = TT_SCORING_SERVER;
     argv.push_back(binary.data());
     std::vector<std::string> copy = args;
+    // Servers of parallel tests would all want the console's default port.
+    copy.insert(copy.end(), {"--http", "off"});
     for (auto& a : copy) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
@@ -93,6 +96,8 @@ std::string read_text(const std::string& path) {
 std::string event_with_tables(int tables) {
     Json::Value v;
     JsonFunc_std::fromString(&v, read_text(TT_DEMO_EVENT));
+    // More than two tables are no longer one teams match.
+    v["scoring"] = "matchpoints";
     Json::Value& t = v["tables"] = Json::Value(Json::arrayValue);
     Json::Value& rec = v["recorders"] = Json::Value(Json::arrayValue);
     for (int i = 1; i <= tables; ++i) {
@@ -175,6 +180,53 @@ TEST(ServerProcess, ExportWritesTheResultsAsCsvAndBadCommandLinesAreRefused) {
         const int status = wait_exit(start_server(args, dir.file("log")));
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
     }
+}
+
+TEST(ServerProcess, ExportWritesTheEventAsPbnForTheEventItBelongsTo) {
+    TempDir dir;
+    const std::string db = dir.file("event.db");
+    {
+        auto storage = server::Storage::open(db, nullptr);
+        ASSERT_TRUE(storage->bind_event("Club teams demo", nullptr));
+        server::StoredResult r;
+        r.table = 2;
+        r.board = 9;
+        r.round = 2;
+        r.contract = 49;  // 4H by East, two down
+        r.declarer = 1;
+        r.lead = 48;
+        r.result = -2;
+        r.ns_score = 200;
+        ASSERT_TRUE(storage->put_result(r));
+    }
+    const std::string out = dir.file("out.pbn");
+    pid_t pid = start_server({"--event", TT_DEMO_EVENT, "--db", db, "--export", out}, dir.file("log"));
+    EXPECT_EQ(WEXITSTATUS(wait_exit(pid)), 0) << read_text(dir.file("log"));
+    const PbnFile file = read_pbn(read_text(out));
+    EXPECT_EQ(file.problem, "");
+    ASSERT_EQ(file.games.size(), 1u);
+    EXPECT_EQ(file.games[0].value("Contract"), "4H");
+    EXPECT_EQ(file.games[0].value("Declarer"), "E");
+    EXPECT_EQ(file.games[0].value("Result"), "8");
+    EXPECT_EQ(file.games[0].value("Room"), "Closed");
+
+    // A PBN export names its event; the event must be the database's.
+    Json::Value other;
+    JsonFunc_std::fromString(&other, read_text(TT_DEMO_EVENT));
+    other["name"] = "Another event";
+    const std::string other_file = dir.file("other.json");
+    ASSERT_TRUE(engine::FileUtils::write_file_atomic(other_file, other.toStyledString()));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--db", db, "--export", dir.file("no-event.pbn")},
+          std::vector<std::string>{"--event", other_file, "--db", db, "--export",
+                                   dir.file("wrong.pbn")},
+          std::vector<std::string>{"--event", TT_DEMO_EVENT, "--db", db, "--http", "8080"},
+          std::vector<std::string>{"--event", TT_DEMO_EVENT, "--db", db, "--http", "a:0"}}) {
+        const int status = wait_exit(start_server(args, dir.file("log")));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << args.back();
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("no-event.pbn")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("wrong.pbn")));
 }
 
 TEST(ServerProcess, KilledMidLoadItLosesNothingItAnsweredAndResumes) {

@@ -1,0 +1,199 @@
+#pragma once
+// What the load programs share: terminals that play tray boards over
+// loopback, one connection per request as the terminal does it, and the
+// figures of a run.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bridge/BidList_data_zr.h"
+#include "engine/base/FileUtils.h"
+#include "net/CommMsg_kk.h"
+#include "net/JsonFunc_std.h"
+#include "net/SendRcvBinary_onePacket_wy.h"
+
+namespace load {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kPort = 9975;
+
+inline std::string demo_path() {
+    return std::string(TT_SOURCE_DIR) + "/server/events/demo.json";
+}
+
+// The demo event with `tables` tables scored by matchpoints and
+// `recorders_per_table` recorders at each: recorder r sits at table
+// (r - 1) % tables + 1.
+inline std::string event_text(int tables, int recorders_per_table = 1) {
+    std::string text;
+    engine::FileUtils::read_file(demo_path(), text);
+    Json::Value v;
+    JsonFunc_std::fromString(&v, text);
+    v["scoring"] = "matchpoints";
+    v["tables"] = Json::Value(Json::arrayValue);
+    v["recorders"] = Json::Value(Json::arrayValue);
+    for (int i = 1; i <= tables; ++i) {
+        Json::Value t;
+        t["table"] = i;
+        v["tables"].append(t);
+    }
+    for (int r = 1; r <= tables * recorders_per_table; ++r) {
+        Json::Value rec;
+        rec["recorder"] = r;
+        rec["table"] = (r - 1) % tables + 1;
+        v["recorders"].append(rec);
+    }
+    for (auto& round : v["rounds"]) {
+        round["movement"] = Json::Value(Json::arrayValue);
+        for (int i = 1; i <= tables; ++i) {
+            Json::Value s;
+            s["table"] = i;
+            s["ns"] = "home";
+            s["ew"] = "away";
+            round["movement"].append(s);
+        }
+    }
+    return v.toStyledString();
+}
+
+// One request cycle: connect, send, read the whole answer, close.
+inline bool cycle(const char* address, CommMsg_kk& request, CommMsg_kk* answer) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(kPort);
+    inet_pton(AF_INET, address, &to.sin_addr);
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+    SendRcvBinary_onePacket_wy packet;
+    packet.Put_CommMessage(&request);
+    int sent = 0;
+    while (ok && sent < packet.m_buffer.m_iLen) {
+        const ssize_t n = ::send(fd, packet.m_buffer.m_pData + sent,
+                                 static_cast<size_t>(packet.m_buffer.m_iLen - sent), MSG_NOSIGNAL);
+        ok = n > 0;
+        sent += ok ? static_cast<int>(n) : 0;
+    }
+    std::string in;
+    int total = -1;
+    while (ok && total < 0) {
+        char chunk[4096];
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        ok = n > 0;
+        if (ok) in.append(chunk, static_cast<size_t>(n));
+        total =
+            SendRcvBinary_onePacket_wy::GetLen_FirstPackage(in.data(), static_cast<int>(in.size()));
+    }
+    ::close(fd);
+    if (!ok) return false;
+    SendRcvBinary_onePacket_wy reply;
+    reply.m_buffer.Init_BinaryBuffer(total);
+    std::copy(in.data(), in.data() + total, reply.m_buffer.m_pData);
+    return reply.Get_CommMessage_(answer);
+}
+
+inline CommMsg_kk base(int id, int recorder) {
+    CommMsg_kk r(id);
+    JsonFunc_std::Add_str_(&r, 99, r.getVertion_VarnolServer());
+    JsonFunc_std::Add_int_(&r, 21, recorder);
+    JsonFunc_std::Add_str_(&r, 2, "DEMO2026");
+    JsonFunc_std::Add_int_(&r, 97, 1);
+    return r;
+}
+
+struct Measured {
+    std::vector<double> latencies_us;
+    double seconds = 0;
+    int failures = 0;
+
+    void add(const Measured& other) {
+        latencies_us.insert(latencies_us.end(), other.latencies_us.begin(),
+                            other.latencies_us.end());
+        std::sort(latencies_us.begin(), latencies_us.end());
+        seconds += other.seconds;
+        failures += other.failures;
+    }
+};
+
+// Recorders first_recorder .. first_recorder + terminals - 1 play tray
+// boards first_board .. first_board + boards - 1 at once, each board: open,
+// six calls, result. A request without an answer counts as a failure, and
+// with `check_answers` also one whose answer is a refusal.
+inline Measured run_terminals(const char* address, int first_recorder, int terminals,
+                              int first_board, int boards, bool check_answers = true) {
+    Measured m;
+    std::mutex mutex;
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    const auto start = Clock::now();
+    for (int t = first_recorder; t < first_recorder + terminals; ++t) {
+        threads.emplace_back([&, t] {
+            std::vector<double> mine;
+            auto timed = [&](CommMsg_kk& r, int expected) {
+                CommMsg_kk answer(0);
+                const auto s = Clock::now();
+                const bool ok = cycle(address, r, &answer);
+                mine.push_back(std::chrono::duration<double, std::micro>(Clock::now() - s).count());
+                if (!ok || (check_answers && answer.Get_yaMsgID() != expected)) ++failures;
+            };
+            for (int board = first_board; board < first_board + boards; ++board) {
+                CommMsg_kk open = base(131, t);
+                JsonFunc_std::Add_int_(&open, 25, board);
+                timed(open, 131);
+                BidList_data_zr bidding;
+                for (int bid : {36, 67, 46, 67, 67, 67}) {
+                    CommMsg_kk call = base(151, t);
+                    JsonFunc_std::Add_int_(&call, 25, board);
+                    JsonFunc_std::Add_int_(&call, 27, bid);
+                    JsonFunc_std::Add_str_(&call, 83, bidding.BidList_2_str(std::string(), true));
+                    timed(call, 151);
+                    bidding.ReceiveOneBid(static_cast<char>(bid), false);
+                }
+                Json::Value record;
+                record["3"] = board;
+                record["13"] = -1;
+                record["15"] = 99;
+                CommMsg_kk result = base(141, t);
+                JsonFunc_std::AddItem_JsonValue(&result, 85, &record);
+                timed(result, 111);
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            m.latencies_us.insert(m.latencies_us.end(), mine.begin(), mine.end());
+        });
+    }
+    for (auto& th : threads) th.join();
+    m.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    m.failures = failures.load();
+    std::sort(m.latencies_us.begin(), m.latencies_us.end());
+    return m;
+}
+
+inline double percentile(const std::vector<double>& sorted, double p) {
+    if (sorted.empty()) return 0;
+    const size_t i =
+        std::min(sorted.size() - 1, static_cast<size_t>(p * static_cast<double>(sorted.size())));
+    return sorted[i];
+}
+
+inline double rate(const Measured& m) {
+    return m.seconds > 0 ? static_cast<double>(m.latencies_us.size()) / m.seconds : 0;
+}
+
+inline void report(const char* name, const Measured& m) {
+    std::printf(
+        "%-22s %8zu cycles in %6.2f s: %9.0f cycles/s, p50 %7.0f us, p99 %7.0f us, %d failed\n",
+        name, m.latencies_us.size(), m.seconds, rate(m), percentile(m.latencies_us, 0.5),
+        percentile(m.latencies_us, 0.99), m.failures);
+}
+
+}  // namespace load

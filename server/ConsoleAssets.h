@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace server {
+
+// The console's page, style and script, built into the program from
+// server/console/ so that nothing is loaded from anywhere else.
+class ConsoleAssets {
+public:
+    static const std::string& login_html();
+    // Holds the placeholder {{csrf}} for the session's token.
+    static const std::string& console_html();
+    static const std::string& console_css();
+    static const std::string& console_js();
+};
+
+}  // namespace server

@@ -1,0 +1,47 @@
+#include "server/ConsoleHost.h"
+
+namespace server {
+
+ConsoleHost::ConsoleHost(const EventConfig& event, RequestHandler& handler, RequestLog& log)
+    : event_(event), handler_(handler), log_(log) {
+    handler_.set_change_listener(
+        [feed = feed_](const std::vector<TableChange>& changes) { feed->record(changes); });
+    // A guard's listeners stay for its lifetime: this one lets go of the feed
+    // when the host is gone.
+    handler_.access_guard().add_listener(
+        [feed = std::weak_ptr<LiveFeed>(feed_)](const AccessGuard::Notice&) {
+            if (auto f = feed.lock()) f->guard_changed();
+        });
+}
+
+ConsoleHost::~ConsoleHost() {
+    stop();
+    handler_.set_change_listener(nullptr);
+}
+
+bool ConsoleHost::start(const std::string& db_path, const ConsoleOptions& options,
+                        std::string* error) {
+    if (db_path == ":memory:") {
+        if (error != nullptr) *error = "the console needs the database in a file";
+        return false;
+    }
+    storage_ = Storage::open(db_path, error);
+    if (!storage_) return false;
+    feed_->seed(storage_->last_activity());
+    view_ = std::make_unique<ConsoleView>(event_, *storage_, *feed_, handler_.access_guard());
+    server_ = std::make_unique<ConsoleServer>(event_, handler_, handler_.access_guard(), *feed_,
+                                              *view_, log_, options);
+    if (!server_->open(error)) {
+        server_.reset();
+        return false;
+    }
+    thread_ = std::thread([this] { server_->run(); });
+    return true;
+}
+
+void ConsoleHost::stop() {
+    if (server_) server_->stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace server

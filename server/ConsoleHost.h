@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "server/ConsoleServer.h"
+#include "server/ConsoleView.h"
+#include "server/EventConfig.h"
+#include "server/LiveFeed.h"
+#include "server/RequestHandler.h"
+#include "server/RequestLog.h"
+#include "server/Storage.h"
+
+namespace server {
+
+// The director's console beside the terminals' server: its own connection
+// to the event's database, the live feed that the request handler and the
+// access guard report to, and the HTTP server on a thread of its own.
+class ConsoleHost {
+public:
+    ConsoleHost(const EventConfig& event, RequestHandler& handler, RequestLog& log);
+    ~ConsoleHost();
+    ConsoleHost(const ConsoleHost&) = delete;
+    ConsoleHost& operator=(const ConsoleHost&) = delete;
+
+    // Opens the database at `db_path` (a file: the console reads what the
+    // server commits through a connection of its own), binds and serves.
+    // False, with the reason, when any of it fails.
+    bool start(const std::string& db_path, const ConsoleOptions& options, std::string* error);
+    // Idempotent; the destructor calls it.
+    void stop();
+
+    LiveFeed& feed() { return *feed_; }
+
+private:
+    const EventConfig& event_;
+    RequestHandler& handler_;
+    RequestLog& log_;
+    // Shared with the access guard's listener, which outlives this host.
+    std::shared_ptr<LiveFeed> feed_ = std::make_shared<LiveFeed>();
+    std::unique_ptr<Storage> storage_;
+    std::unique_ptr<ConsoleView> view_;
+    std::unique_ptr<ConsoleServer> server_;
+    std::thread thread_;
+};
+
+}  // namespace server

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <json/json.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "server/AccessGuard.h"
+#include "server/EventConfig.h"
+#include "server/LiveFeed.h"
+#include "server/Storage.h"
+
+namespace server {
+
+// What the director's console shows, as JSON for its page: the tables
+// live, the lockouts and recorder conflicts, the results; and the exports.
+// It reads through its own connection to the event's database, so that a
+// page being drawn never holds up the terminals' requests. Safe from any
+// thread: one reader at a time.
+class ConsoleView {
+public:
+    ConsoleView(const EventConfig& event, Storage& storage, const LiveFeed& feed,
+                const AccessGuard& guard);
+
+    // The event, every table, the guard's lists and the time.
+    Json::Value state();
+    // Only the tables named, with the guard's lists and the time.
+    Json::Value tables(const std::vector<int>& numbers);
+    Json::Value results();
+    std::string csv();
+    std::string pbn();
+
+private:
+    Json::Value table_json(int table, const std::vector<AccessGuard::Lockout>& lockouts,
+                           const std::vector<AccessGuard::RecorderConflict>& conflicts);
+    Json::Value tray_json(int table, const Round& round, const std::set<int>& done);
+    Json::Value guard_json(const std::vector<AccessGuard::Lockout>& lockouts,
+                           const std::vector<AccessGuard::RecorderConflict>& conflicts);
+    std::string team_name(const std::string& id) const;
+
+    const EventConfig& event_;
+    Storage& storage_;
+    const LiveFeed& feed_;
+    const AccessGuard& guard_;
+    std::mutex mutex_;
+};
+
+}  // namespace server

@@ -1,0 +1,75 @@
+// The director's actions from the console: the same work as the terminal's
+// TD commands, under the same lock and in one transaction each.
+#include "net/CommMsg_kk.h"
+#include "net/JsonFunc_std.h"
+#include "net/Protocol.h"
+#include "server/RequestHandler.h"
+#include "server/ServerTexts.h"
+
+namespace server {
+
+TdActionResult RequestHandler::run_td_action(int table, int message,
+                                             const std::function<void(Context&)>& action) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    static const std::string kNoPeer;
+    HandledRequest handled;
+    Context c;
+    c.peer = &kNoPeer;
+    c.out = &handled;
+    c.table = table;
+    c.language = 1;
+    TdActionResult result;
+    if (event_.table(table) == nullptr) {
+        result.text = "There is no table " + std::to_string(table) + ".";
+        return result;
+    }
+    if (!storage_.begin_batch()) {
+        result.text = "The database is busy; try again.";
+        return result;
+    }
+    action(c);
+    if (c.storage_failed || !storage_.commit_batch()) {
+        storage_.rollback_batch();
+        result.text = "The database could not be written; nothing was changed.";
+        return result;
+    }
+    result.done = handled.outcome.compare(0, 2, "ok") == 0;
+    if (!result.done) {
+        result.text =
+            JsonFunc_std::GetValue_str(&handled.answer, CommMsg_base::jsonkey_NotesText);
+    }
+    if (result.done) changes_.push_back(TableChange{table, message, 0, true});
+    report_changes();
+    return result;
+}
+
+TdActionResult RequestHandler::td_clear(int table, const std::string& boards, bool with_bidding) {
+    std::string done;
+    TdActionResult r = run_td_action(table, msg::kClearInput, [&](Context& c) {
+        clear_or_cancel(c, boards, false, with_bidding, &done);
+    });
+    if (r.done) r.text = "Table " + std::to_string(table) + ": " + done + ".";
+    return r;
+}
+
+TdActionResult RequestHandler::td_cancel(int table, const std::string& boards) {
+    std::string done;
+    TdActionResult r = run_td_action(
+        table, msg::kClearInput, [&](Context& c) { clear_or_cancel(c, boards, true, false, &done); });
+    if (r.done) r.text = "Table " + std::to_string(table) + ": " + done + ".";
+    return r;
+}
+
+TdActionResult RequestHandler::td_acknowledge_call(int table) {
+    TdActionResult r = run_td_action(table, msg::kCallTd, [&](Context& c) {
+        if (!storage_.acknowledge_td_calls(c.table)) {
+            refuse_storage(c);
+            return;
+        }
+        c.out->outcome = "ok: TD call acknowledged";
+    });
+    if (r.done) r.text = "Table " + std::to_string(table) + ": the call for the TD is acknowledged.";
+    return r;
+}
+
+}  // namespace server

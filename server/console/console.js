@@ -1,0 +1,405 @@
+// The director's console page. Everything shown is built with text nodes:
+// names typed at a table never become markup. The live view is pushed by
+// the server (server-sent events); the page only asks for results and
+// posts the director's actions, each with the session's CSRF token.
+'use strict';
+
+(() => {
+  const csrf = document.querySelector('meta[name="csrf-token"]').content;
+  const SEATS = ['N', 'E', 'S', 'W'];
+  const page = {
+    event: null,
+    tables: new Map(),
+    guard: { lockouts: [], conflicts: [] },
+    // Server time minus this computer's, in seconds.
+    clockOffset: 0,
+    resultsStale: true,
+  };
+
+  function el(tag, className, text) {
+    const node = document.createElement(tag);
+    if (className) node.className = className;
+    if (text !== undefined && text !== null) node.textContent = String(text);
+    return node;
+  }
+
+  function serverNow() {
+    return Date.now() / 1000 + page.clockOffset;
+  }
+
+  function clockText(seconds) {
+    if (!seconds) return '';
+    const d = new Date(seconds * 1000);
+    return d.toLocaleTimeString([], { hour: '2-digit', minute: '2-digit', hourCycle: 'h23' });
+  }
+
+  function agoText(seconds) {
+    if (!seconds) return 'not heard from yet';
+    const s = Math.max(0, Math.round(serverNow() - seconds));
+    if (s < 60) return `last heard ${s} s ago`;
+    const m = Math.floor(s / 60);
+    if (m < 60) return `last heard ${m} min ago`;
+    return `last heard at ${clockText(seconds)}`;
+  }
+
+  function isSilent(t) {
+    if (!page.event || t.finished || !t.last_at) return false;
+    return serverNow() - t.last_at > page.event.silent_minutes * 60;
+  }
+
+  let messageTimer = 0;
+  function showMessage(text, done) {
+    const box = document.getElementById('message');
+    box.textContent = text;
+    box.className = done ? 'message' : 'message refused';
+    box.hidden = !text;
+    // What was done a while ago would only mislead in a busy room.
+    clearTimeout(messageTimer);
+    messageTimer = setTimeout(() => { box.hidden = true; }, 10000);
+  }
+
+  async function post(path, body) {
+    let answer = { done: false, text: 'The console did not answer.' };
+    try {
+      const res = await fetch(path, {
+        method: 'POST',
+        credentials: 'same-origin',
+        headers: { 'Content-Type': 'application/json', 'X-CSRF-Token': csrf },
+        body: JSON.stringify(body),
+      });
+      if (res.status === 401) {
+        window.location.assign('/login');
+        return answer;
+      }
+      answer = await res.json();
+    } catch (e) {
+      // The answer stays "did not answer".
+    }
+    showMessage(answer.text, answer.done);
+    return answer;
+  }
+
+  // --- Live view -----------------------------------------------------------
+
+  function actionButton(label, className, onClick) {
+    const b = el('button', className, label);
+    b.type = 'button';
+    b.addEventListener('click', onClick);
+    return b;
+  }
+
+  function renderAttention() {
+    const box = document.getElementById('attention');
+    box.replaceChildren();
+    const tables = [...page.tables.values()].sort((a, b) => a.td_call_since - b.td_call_since);
+    for (const t of tables) {
+      if (!t.td_calls) continue;
+      const row = el('div', 'alert td-call');
+      row.dataset.table = t.table;
+      const calls = t.td_calls > 1 ? ` (${t.td_calls} calls)` : '';
+      const text = el('span', 'goto', `Table ${t.table}${t.name ? ' · ' + t.name : ''}: TD called${calls} ` +
+                                          `at ${clockText(t.td_call_since)}`);
+      text.title = 'Show the table';
+      text.addEventListener('click', () => {
+        const card = document.getElementById(`table-${t.table}`);
+        if (card) card.scrollIntoView({ block: 'center' });
+      });
+      row.append(text);
+      row.append(actionButton('Acknowledge', 'acknowledge',
+                              () => post('/api/acknowledge', { table: t.table })));
+      box.append(row);
+    }
+    for (const l of page.guard.lockouts) {
+      const row = el('div', 'alert lockout');
+      const who = l.kind === 'table' ? `Table ${l.table}` : `Address ${l.address}`;
+      row.append(el('span', '', `${who} is locked out after ${l.failures} wrong TD passwords ` +
+                                    `(since ${clockText(l.since)})`));
+      row.append(actionButton('Lift lockout', 'lift', () =>
+        post('/api/lift', { kind: l.kind, table: l.table, address: l.address })));
+      box.append(row);
+    }
+    for (const c of page.guard.conflicts) {
+      const row = el('div', 'alert conflict');
+      const what = c.refused ? 'refused' : 'let through';
+      row.append(el('span', '', `Recorder ${c.recorder} (table ${c.table}) used from ` +
+                                    `${c.other_address}, bound to ${c.bound_address}: ` +
+                                    `${c.requests} request(s) ${what}`));
+      row.append(actionButton('Release recorder', 'release',
+                              () => post('/api/release', { recorder: c.recorder })));
+      box.append(row);
+    }
+  }
+
+  function renderTray(t) {
+    const tray = t.tray;
+    const box = el('div', 'tray');
+    const vulnerable = tray.vulnerable === 'None' ? 'none' : tray.vulnerable.toLowerCase() === 'all' ? 'all' : tray.vulnerable;
+    box.append(el('div', 'tray-head', `Board ${tray.board} on the tray: ${tray.dealer} deals, ${vulnerable} vul.`));
+    if (t.mode !== 'tray') return box;
+    const grid = el('div', 'auction');
+    for (const s of SEATS) grid.append(el('span', 'seat', s));
+    const dealer = SEATS.indexOf(tray.dealer);
+    for (let i = 0; i < dealer; i++) grid.append(el('span', 'call', ''));
+    for (const c of tray.calls) {
+      const marks = (c.alert ? ' !' : '') + (c.partner_alert ? ' (pd !)' : '');
+      const red = /[♥♦]/.test(c.call) ? ' red' : '';
+      grid.append(el('span', (c.alert || c.partner_alert ? 'call alerted' : 'call') + red, c.call + marks));
+    }
+    box.append(grid);
+    if (!tray.calls.length) box.append(el('div', 'muted', 'no calls yet'));
+    if (tray.ended) box.append(el('div', 'muted', 'bidding ended: lead and result to come'));
+    return box;
+  }
+
+  function renderActions(t) {
+    const box = el('details', 'actions');
+    box.append(el('summary', '', 'TD actions'));
+    const row = el('div', 'row');
+    const boards = el('input');
+    boards.type = 'text';
+    boards.className = 'boards-input';
+    boards.placeholder = 'boards, e.g. 3 or 1-4';
+    boards.value = t.tray ? String(t.tray.board) : '';
+    boards.setAttribute('aria-label', `Boards of table ${t.table}`);
+    const withBidding = el('input');
+    withBidding.type = 'checkbox';
+    withBidding.className = 'with-bidding';
+    const label = el('label', '');
+    label.append(withBidding, document.createTextNode(' with the bidding'));
+    row.append(boards, label);
+    const buttons = el('div', 'row');
+    buttons.append(actionButton('Clear input', 'clear danger', () =>
+      post('/api/clear', { table: t.table, boards: boards.value.trim(), with_bidding: withBidding.checked })));
+    buttons.append(actionButton('Cancel timed-out boards', 'cancel danger', () =>
+      post('/api/cancel', { table: t.table, boards: boards.value.trim() })));
+    box.append(row, buttons);
+    return box;
+  }
+
+  function renderTable(t) {
+    const card = el('article', 'table');
+    card.id = `table-${t.table}`;
+    card.dataset.table = t.table;
+    if (t.td_calls) card.classList.add('calling');
+    if (t.finished) card.classList.add('finished');
+    const head = el('div', 'head');
+    head.append(el('span', 'name', `Table ${t.table}${t.name ? ' · ' + t.name : ''}`));
+    head.append(el('span', 'round', t.round_name || `Round ${t.round}`));
+    card.append(head);
+    card.append(el('div', 'teams', `NS ${t.ns || '?'} · EW ${t.ew || '?'}`));
+
+    const badges = el('div', 'badges');
+    if (t.td_calls) badges.append(el('span', 'badge call', 'TD CALL'));
+    badges.append(el('span', 'badge silent', 'SILENT'));
+    if (t.locked_out) badges.append(el('span', 'badge locked', 'LOCKED OUT'));
+    if (t.conflicts) badges.append(el('span', 'badge conflict', 'RECORDER CONFLICT'));
+    if (t.finished) badges.append(el('span', 'badge done', 'FINISHED'));
+    card.append(badges);
+
+    const left = t.boards.length - t.done;
+    card.append(el('div', 'progress', `${t.done} of ${t.boards.length} boards done, ${left} left`));
+    const chips = el('div', 'boards');
+    for (const b of t.boards) {
+      const onTray = t.tray && t.tray.board === b.board;
+      const chip = el('span', `chip ${onTray ? 'on-tray' : b.state}`, b.board);
+      chip.title = b.state === 'done' ? `${b.contract}: NS ${b.score}` : b.state;
+      chips.append(chip);
+    }
+    card.append(chips);
+    if (t.tray) card.append(renderTray(t));
+    card.append(el('div', 'last', ''));
+    card.append(renderActions(t));
+    updateClock(card, t);
+    return card;
+  }
+
+  function updateClock(card, t) {
+    const silent = isSilent(t);
+    card.classList.toggle('silent', silent);
+    card.querySelector('.badge.silent').hidden = !silent;
+    const badges = card.querySelector('.badges');
+    badges.hidden = ![...badges.children].some((b) => !b.hidden);
+    card.querySelector('.last').textContent = agoText(t.last_at);
+  }
+
+  function placeTable(t) {
+    const box = document.getElementById('tables');
+    const card = renderTable(t);
+    const old = document.getElementById(card.id);
+    if (old) {
+      // A form the director has open keeps what was typed into it.
+      const open = old.querySelector('details.actions[open]');
+      if (open) card.querySelector('details.actions').replaceWith(open);
+      old.replaceWith(card);
+      return;
+    }
+    const after = [...box.children].find((c) => Number(c.dataset.table) > t.table);
+    box.insertBefore(card, after || null);
+  }
+
+  function takeTables(data) {
+    if (data.now) page.clockOffset = data.now - Date.now() / 1000;
+    if (data.guard) page.guard = data.guard;
+    for (const t of data.tables || []) {
+      page.tables.set(t.table, t);
+      placeTable(t);
+    }
+    renderAttention();
+  }
+
+  function tick() {
+    for (const t of page.tables.values()) {
+      const card = document.getElementById(`table-${t.table}`);
+      if (card) updateClock(card, t);
+    }
+  }
+
+  // --- Results -------------------------------------------------------------
+
+  function cell(row, text, numeric, header, className) {
+    const c = el(header ? 'th' : 'td', [numeric ? 'num' : '', className || ''].join(' ').trim(), text);
+    if (!header && /[♥♦]/.test(String(text))) c.classList.add('red');
+    row.append(c);
+    return c;
+  }
+
+  function signed(n) {
+    return n > 0 ? `+${n}` : String(n);
+  }
+
+  function renderStandings(results) {
+    const table = document.getElementById('standings');
+    table.replaceChildren();
+    const imps = results.scoring === 'imps';
+    document.getElementById('scoring-name').textContent = imps ? '(IMPs)' : '(matchpoints)';
+    const head = el('tr');
+    for (const h of ['Place', 'Team', 'Boards', imps ? 'IMPs' : 'Score %']) cell(head, h, false, true);
+    table.append(head);
+    for (const s of results.standings) {
+      const row = el('tr');
+      cell(row, s.place, true);
+      cell(row, s.team);
+      cell(row, s.boards, true);
+      cell(row, imps ? s.score : s.score.toFixed(2), true);
+      table.append(row);
+    }
+  }
+
+  function renderTraveller(results, b) {
+    const imps = results.scoring === 'imps';
+    const box = el('div', 'traveller');
+    box.id = `traveller-${b.board}`;
+    box.append(el('h3', '', `Board ${b.board} · round ${b.round} · dealer ${b.dealer} · ` +
+                             `vulnerable ${b.vulnerable} · played ${b.played}`));
+    const scroll = el('div', 'scroll');
+    const table = el('table', 'grid');
+    const head = el('tr');
+    const titles = ['Table', 'NS', 'EW', 'Contract', 'By', 'Lead', 'Result', 'NS score'];
+    if (!imps) titles.push('NS %', 'EW %');
+    for (const h of titles) cell(head, h, false, true, h === 'NS' || h === 'EW' ? 'team' : '');
+    table.append(head);
+    for (const l of b.lines) {
+      const row = el('tr');
+      cell(row, l.table, true);
+      cell(row, l.ns, false, false, 'team');
+      cell(row, l.ew, false, false, 'team');
+      cell(row, l.contract);
+      cell(row, l.declarer);
+      cell(row, l.lead);
+      cell(row, l.result);
+      cell(row, l.scored ? l.score : '', true);
+      if (!imps) {
+        cell(row, l.scored ? l.ns_percent.toFixed(1) : '', true);
+        cell(row, l.scored ? l.ew_percent.toFixed(1) : '', true);
+      }
+      table.append(row);
+    }
+    scroll.append(table);
+    box.append(scroll);
+    if (imps) {
+      const text = b.imps === undefined
+        ? 'Waiting for the other table.'
+        : `${results.first_team}: difference ${signed(b.difference)}, ${signed(b.imps)} IMPs · ` +
+          `running total ${results.first_team} ${b.first_total} – ${b.second_total} ${results.second_team}`;
+      box.append(el('p', 'summary', text));
+    }
+    return box;
+  }
+
+  async function loadResults() {
+    let results;
+    try {
+      const res = await fetch('/api/results', { credentials: 'same-origin' });
+      if (res.status === 401) {
+        window.location.assign('/login');
+        return;
+      }
+      results = await res.json();
+    } catch (e) {
+      showMessage('The results could not be read.', false);
+      return;
+    }
+    page.resultsStale = false;
+    renderStandings(results);
+    const box = document.getElementById('travellers');
+    box.replaceChildren();
+    if (!results.boards.length) box.append(el('p', 'muted', 'No board has a result yet.'));
+    for (const b of results.boards) box.append(renderTraveller(results, b));
+  }
+
+  // --- Page ----------------------------------------------------------------
+
+  function showView(name) {
+    for (const tab of document.querySelectorAll('.tab')) {
+      tab.classList.toggle('active', tab.dataset.view === name);
+    }
+    document.getElementById('view-live').hidden = name !== 'live';
+    document.getElementById('view-results').hidden = name !== 'results';
+    if (name === 'results') loadResults();
+  }
+
+  function connect() {
+    const status = document.getElementById('connection');
+    const source = new EventSource('/api/events');
+    source.addEventListener('state', (e) => {
+      const data = JSON.parse(e.data);
+      page.event = data.event;
+      document.getElementById('event-name').textContent = data.event.name;
+      document.title = `${data.event.name} · director's console`;
+      page.tables.clear();
+      document.getElementById('tables').replaceChildren();
+      takeTables(data);
+      status.textContent = 'live';
+      status.className = 'connection live';
+    });
+    source.addEventListener('tables', (e) => {
+      const data = JSON.parse(e.data);
+      takeTables(data);
+      if (data.results_changed) {
+        page.resultsStale = true;
+        if (!document.getElementById('view-results').hidden) loadResults();
+      }
+    });
+    source.addEventListener('error', async () => {
+      status.textContent = 'reconnecting…';
+      status.className = 'connection lost';
+      // A stream refused for want of a session does not come back.
+      try {
+        const res = await fetch('/api/state', { credentials: 'same-origin' });
+        if (res.status === 401) window.location.assign('/login');
+      } catch (e) {
+        // The server is away; the stream retries by itself.
+      }
+    });
+  }
+
+  for (const tab of document.querySelectorAll('.tab')) {
+    tab.addEventListener('click', () => showView(tab.dataset.view));
+  }
+  document.getElementById('logout').addEventListener('click', async () => {
+    await post('/logout', {});
+    window.location.assign('/login?m=out');
+  });
+  connect();
+  setInterval(tick, 1000);
+})();
