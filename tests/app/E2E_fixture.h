@@ -36,11 +36,15 @@ protected:
     bool use_scripted_peer() const override { return false; }
     // False when another process started the server this test talks to.
     virtual bool own_server() const { return true; }
+    // Where the server listens: where the terminal's settings point, unless
+    // a scripted peer stands between them.
+    virtual std::string server_address() const { return peer_address(); }
 
     void SetUp() override {
         TerminalTest::SetUp();
         if (!own_server()) return;
-        server_ = std::make_unique<RealServer>(TT_SCORING_SERVER, TT_DEMO_EVENT, peer_address());
+        server_ =
+            std::make_unique<RealServer>(TT_SCORING_SERVER, TT_DEMO_EVENT, server_address());
         ASSERT_TRUE(server_->serving()) << server_log();
     }
     void TearDown() override {
@@ -55,6 +59,13 @@ protected:
     }
 
     RealServer& server() { return *server_; }
+
+    // Shown on screen: the node and every parent visible.
+    static bool shown(const engine::Node* node) {
+        for (const engine::Node* n = node; n != nullptr; n = n->get_parent())
+            if (!n->is_visible()) return false;
+        return node != nullptr;
+    }
 
     // The demo event's TD password, read where the TD keeps it; tests
     // compare it without printing it.

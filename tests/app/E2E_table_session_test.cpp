@@ -31,12 +31,6 @@ protected:
         return "127.0.9." + std::to_string(10 + test_index());
     }
 
-    static bool shown(const engine::Node* node) {
-        for (const engine::Node* n = node; n != nullptr; n = n->get_parent())
-            if (!n->is_visible()) return false;
-        return node != nullptr;
-    }
-
     // The Undo command on the tray's board: the password row only when
     // `password` is given; the server's board answer puts the bidding
     // without its last call on the tray.
