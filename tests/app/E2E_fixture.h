@@ -69,14 +69,7 @@ protected:
 
     // The demo event's TD password, read where the TD keeps it; tests
     // compare it without printing it.
-    static std::string td_password() {
-        std::ifstream f(TT_DEMO_EVENT);
-        std::stringstream s;
-        s << f.rdbuf();
-        Json::Value event;
-        JsonFunc_std::fromString(&event, s.str());
-        return event["td_password"].asString();
-    }
+    static std::string td_password() { return event_td_password(TT_DEMO_EVENT); }
 
     // A number the server stored ("" reads as -1000).
     std::string server_log() const { return server_ ? server_->log() : std::string(); }
