@@ -1,6 +1,6 @@
 // Faults while an input panel waits on the scoring server: the server down,
-// one that never answers, one killed while the terminal waits, and an
-// answer cut off in the middle. After each the panel still holds what the
+// one that never answers, one killed while the terminal waits, an answer
+// cut off in the middle, and malformed answers. After each the panel still holds what the
 // players entered, nothing the server stored is lost or stored twice, and
 // the next request succeeds.
 // Loopback addresses: 127.0.9.60 and up (the real server, one per test);
@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 
 #include "E2E_fixture.h"
 #include "engine/scene/CheckBox.h"
@@ -206,6 +207,15 @@ protected:
     void SetUp() override {
         E2EPanelFaults::SetUp();
         peer().set_responder([this](const Json::Value& request) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                if (!instead_.empty() && request["pub_MsgID"].asInt() == cut_id_) {
+                    // The server never sees this request.
+                    const std::string bytes = instead_;
+                    instead_.clear();
+                    return ScriptedPeer::Reply{bytes, true};
+                }
+            }
             const std::string whole = ask_server(request);
             if (cut_next_ && request["pub_MsgID"].asInt() == cut_id_) {
                 cut_next_ = false;
@@ -219,6 +229,35 @@ protected:
     void cut_next_answer(int id) {
         cut_id_ = id;
         cut_next_ = true;
+    }
+
+    // The next request `id` is not passed on: `bytes` answer it.
+    void answer_next_with(int id, const std::string& bytes) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        cut_id_ = id;
+        instead_ = bytes;
+    }
+
+    // Answers of the shapes a faulty server sends, each to request `id`.
+    static std::vector<std::pair<std::string, std::string>> malformed_answers(int id) {
+        const std::string n = std::to_string(id);
+        std::string huge(8, '\0');
+        huge[0] = huge[1] = huge[2] = '\xff';
+        huge[3] = '\x7f';  // a total of 2 GiB
+        std::string long_tail = ScriptedPeer::packet_text("{\"pub_MsgID\":" + n + "}");
+        long_tail[4] = long_tail[5] = long_tail[6] = long_tail[7] = '\xff';
+        return {
+            {"not JSON", ScriptedPeer::packet_text("{\"pub_MsgID\":" + n + ",")},
+            {"not an object", ScriptedPeer::packet_text("[" + n + "]")},
+            {"wrong types",
+             ScriptedPeer::packet_text("{\"pub_MsgID\":\"" + n +
+                                       "\",\"27\":\"x\",\"82\":[1],\"85\":{\"3\":[]},\"14\":{}}")},
+            {"numbers out of range",
+             ScriptedPeer::packet_text("{\"pub_MsgID\":" + n +
+                                       ",\"27\":4294967296,\"82\":-1,\"85\":{\"3\":1e300}}")},
+            {"a total beyond the bound", huge},
+            {"a tail longer than the packet", long_tail},
+        };
     }
 
     // One request to the real server on its own connection; the answer's
@@ -254,6 +293,8 @@ protected:
 
     std::atomic<bool> cut_next_{false};
     std::atomic<int> cut_id_{0};
+    std::mutex mutex_;
+    std::string instead_;
 };
 
 TEST_F(E2ECutAnswers, ACallWhoseAnswerIsCutOffIsFoundStoredWhenTheBoardIsOpenedAgain) {
@@ -318,6 +359,47 @@ TEST_F(E2ECutAnswers, AResultWhoseAnswerIsCutOffKeepsThePanelAndIsStoredOnce) {
     EXPECT_FALSE(shown(p));
     ASSERT_NE(board_button(9), nullptr);
     EXPECT_FALSE(board_button(9)->is_enabled());
+}
+
+TEST_F(E2ECutAnswers, MalformedAnswersLeaveTheTrayAndThePanelAsTheyWereAndTheNextSendGoes) {
+    start();
+    refresh();
+    open_tray_board(1);
+    bid(call_code(1, 4));
+    for (const auto& [what, bytes] : malformed_answers(msg::kBid)) {
+        SCOPED_TRACE(what);
+        answer_next_with(msg::kBid, bytes);
+        choose(kPass);
+        ASSERT_TRUE(tap(bid_box()->getBtn_SureSend_bidbox()));
+        ASSERT_TRUE(run_until([&] { return !scene()->socket().is_open(); }));
+        EXPECT_TRUE(scene()->is_tray_visible());
+        EXPECT_EQ(tray()->bid_cards().size(), 1u);
+        close_notes();
+        settle();
+    }
+    EXPECT_EQ(calls_stored(1, 1), 1);
+    bid(kPass);
+    EXPECT_EQ(calls_stored(1, 1), 2);
+
+    back_to_main();
+    cancel_round_one();
+    Input_normal_Ctrl2024* p = enter_board_9();
+    for (const auto& [what, bytes] : malformed_answers(msg::kBoardInput)) {
+        SCOPED_TRACE(what);
+        answer_next_with(msg::kBoardInput, bytes);
+        ASSERT_TRUE(tap(p->getBtn_SureSend()));
+        ASSERT_TRUE(tap(result_check()->GetButton_sure()));
+        ASSERT_TRUE(run_until([&] { return !scene()->socket().is_open(); }));
+        expect_board_9_kept(p);
+        close_notes();
+        settle();
+    }
+    EXPECT_EQ(stored("SELECT count(*) FROM results WHERE table_no=1 AND board=9"), 0);
+    ASSERT_TRUE(tap(p->getBtn_SureSend()));
+    EXPECT_NE(confirm_and_score_line().find("420"), std::string::npos);
+    close_notes();
+    expect_board_9_stored_once();
+    EXPECT_FALSE(shown(p));
 }
 
 }  // namespace
