@@ -15,12 +15,14 @@
 #include "dialogs/Dlg_HistoryDetailList.h"
 #include "dialogs/Dlg_InputPWD_TD.h"
 #include "dialogs/Dlg_MovementSheet.h"
+#include "dialogs/Dlg_Undo.h"
 #include "net/Protocol.h"
 #include "util/KK_CnEn.h"
 
 namespace {
 
 constexpr int kMenuCallTd = 213;
+constexpr int kMenuUndo = 217;
 constexpr int kMenuBidList = 218;
 constexpr int kMenuRecheck = 219;
 
@@ -68,6 +70,9 @@ void HelloWorld::OnClick_menuSetting_dialogs(int id) {
         case kMenuCallTd:
             if (Dlg_CallReferee* dlg = getDlg_CallReferee())
                 dlg->ImportData_and_ShowDlg_CallReferee();
+            break;
+        case kMenuUndo:
+            if (Dlg_Undo* dlg = getDlg_Undo()) dlg->ImportData_and_ShowDlg_Undo(tray_board());
             break;
         case kMenuBidList:
             if (Dlg_BidList* dlg = getDlg_BidList())

@@ -231,16 +231,20 @@ int main(int argc, char** argv) {
     server::ListenerOptions options;
     options.address = kServerAddress;
     options.port = kPort;
+    // Here every terminal connects from the one loopback address, where an
+    // event network gives each tablet its own; the count per address is
+    // still kept, only not bounded.
+    options.max_connections_per_address = 0;
     server::Listener scoring(
-        [&handler](const std::vector<const CommMsg_kk*>& batch) {
+        [&handler](const std::vector<server::IncomingRequest>& batch) {
             return handler.handle_batch(batch);
         },
         quiet, options);
     options.address = kEchoAddress;
     server::Listener echo(
-        [](const std::vector<const CommMsg_kk*>& batch) {
+        [](const std::vector<server::IncomingRequest>& batch) {
             std::vector<server::HandledRequest> out(batch.size());
-            for (std::size_t i = 0; i < batch.size(); ++i) out[i].answer = *batch[i];
+            for (std::size_t i = 0; i < batch.size(); ++i) out[i].answer = *batch[i].message;
             return out;
         },
         quiet, options);

@@ -8,6 +8,8 @@
 // These numbers are on the wire and must not be renumbered.
 class CBid_static {
   public:
+    static constexpr char kFirstBid = 32;  // 1♣
+    static constexpr char kLastBid = 66;   // 7NT
     static constexpr char kPass = 67;
     static constexpr char kDouble = 68;
     static constexpr char kRedouble = 69;

@@ -7,11 +7,19 @@
 class CCard_brg {
   public:
     static constexpr char kNoCard = 47;
+    static constexpr char kFirstCard = 48;  // club two
+    static constexpr char kLastCard = 99;   // spade ace
 
     // Suit numbers 0 clubs, 1 diamonds, 2 hearts, 3 spades; 4 is no trump,
     // which only a bid can name.
     class SuitID {
       public:
+        static constexpr int kClub = 0;
+        static constexpr int kDiamond = 1;
+        static constexpr int kHeart = 2;
+        static constexpr int kSpade = 3;
+        static constexpr int kNoTrump = 4;
+
         static std::string GetText_suit(int suitID, bool symbol);
     };
 

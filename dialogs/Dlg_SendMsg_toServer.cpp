@@ -32,7 +32,8 @@ void Dlg_SendMsg_toServer::ImportData_and_Show_Dlg_SendMsg_toServer(const std::s
     label->set_horizontal_alignment(engine::HAlign::Center);
     label->set_dimensions(engine::Size(c.width(), 0));
     label->set_anchor_point(engine::Point(0.5f, 0.5f));
-    label->set_position(c.min_x() + c.width() / 2, c.min_y() + c.height() / 8 + 7 * c.height() / 16);
+    label->set_position(c.min_x() + c.width() / 2,
+                        c.min_y() + c.height() / 8 + 7 * c.height() / 16);
 
     SetTitleText_wy(title, engine::Color4B(0, 0, 0, 255));
     label->set_string(text);
@@ -46,7 +47,8 @@ void Dlg_SendMsg_toServer::ImportData_and_Show_Dlg_SendMsg_toServer(const std::s
     const engine::Point anchor = get_anchor_point();
     const engine::Size size = get_content_size();
     set_anchor_point(engine::Point(0.5f, 0.5f));
-    set_position(centre.x + (0.5f - anchor.x) * size.width, centre.y + (0.5f - anchor.y) * size.height);
+    set_position(centre.x + (0.5f - anchor.x) * size.width,
+                 centre.y + (0.5f - anchor.y) * size.height);
     float rotation = 0;
     if (seat == 0) rotation = 180;
     if (seat == 1) rotation = 270;

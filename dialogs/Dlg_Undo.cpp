@@ -53,6 +53,9 @@ void Dlg_Undo::ImportData_and_ShowDlg_Undo(int boardNum) {
 
     if (engine::EditBox* box = getEditBox_Password()) {
         box->set_input_flag(engine::InputFlag::Password);
+        // Black like every other password box: white marks on the light
+        // field would not show how much has been typed.
+        box->set_font_color(engine::Color4B(0, 0, 0, 255));
         box->set_font_size(static_cast<float>(static_cast<int>(0.76f * hb)));
         RectFunc_ui::SetRect_cc_CenterPoint(
             box, engine::Rect(c.min_x() + c.width() / 5, r2.min_y(), c.width() / 2, hb));

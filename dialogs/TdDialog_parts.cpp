@@ -1,5 +1,6 @@
 #include "dialogs/TdDialog_parts.h"
 
+#include "dialogs/DialogFrame.h"
 #include "dialogs/MainScene_host.h"
 #include "ui/PublicFunc_ui.h"
 #include "ui/RectFunc_ui.h"
@@ -88,8 +89,12 @@ void set_button_title(Button_bb* button, const std::string& title) {
 }
 
 void set_ok_cancel_titles(Button_bb* ok, Button_bb* cancel) {
-    set_button_title(ok, pick(kOkTitle));
-    set_button_title(cancel, pick(kCancelTitle));
+    dialog_frame::set_ok_cancel_titles(ok, cancel, language());
+    for (Button_bb* button : {ok, cancel}) {
+        if (button != nullptr)
+            RectFunc_ui::fit_label_width(button->get_title_label(),
+                                         0.92f * button->get_content_size().width);
+    }
 }
 
 void forget(engine::EditBox* box) {

@@ -18,7 +18,6 @@ inline constexpr engine::Color4B kWhite{255, 255, 255, 255};
 inline constexpr engine::Color4B kLabelGrey{64, 64, 64, 255};
 
 inline constexpr const char* kNeedPassword = "请输入密码.||Please input a password.||<其它>";
-inline constexpr const char* kOkTitle = "确认||OK||<其它>";
 inline constexpr const char* kCancelTitle = "取消||cancel||<其它>";
 
 // A label in the dialog font at the button size, "NS:0" until set, grey,

@@ -67,6 +67,15 @@ constexpr int kEastName = 111;
 constexpr int kSouthName = 112;
 constexpr int kWestName = 113;
 
+// 141 board input: members of the BoardOne_InputData record under kRecord,
+// each checked by the server before the record is read.
+constexpr int kInputBoardNum = 3;
+constexpr int kInputContract = 11;
+constexpr int kInputDouble = 12;
+constexpr int kInputDeclarer = 13;
+constexpr int kInputLead = 15;
+constexpr int kInputResult = 16;
+
 // 151 bid, 153 undo, 155 partner alert, 159 bid list.
 constexpr int kBid = 27;
 constexpr int kOwnAlert = 82;

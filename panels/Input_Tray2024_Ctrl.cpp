@@ -7,6 +7,7 @@
 #include "bridge/CSeat_const.h"
 #include "dialogs/Dlg_SendMsg_toServer.h"
 #include "dialogs/MainScene_host.h"
+#include "dialogs/MessageBox_20181012.h"
 #include "engine/scene/Action.h"
 #include "engine/scene/NodeInfo.h"
 #include "net/CommMsg_kk.h"
@@ -32,9 +33,22 @@ bool north_south(int seat) {
     return seat == 0 || seat == 2;
 }
 
-int language() {
+// Four people share the tablet: a note meant for one of them is turned to
+// read upright from that seat. The notes box just opened is the newest one
+// in the scene.
+void show_note_facing(const std::string& text, int seat) {
     MainScene_host* host = MainScene_host::get();
-    return host != nullptr ? host->getLanguageCode_zr() : 0;
+    if (host == nullptr) return;
+    host->ShowToast_wy(text);
+    engine::Node* scene = host->scene_node();
+    if (scene == nullptr) return;
+    const std::vector<engine::Node*>& children = scene->get_children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (auto* box = dynamic_cast<MessageBox_20181012*>(*it)) {
+            box->set_rotation(Input_Tray2024_Ctrl::rotation_facing(seat));
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -45,11 +59,20 @@ Input_Tray2024_Ctrl* Input_Tray2024_Ctrl::create() {
 
 float Input_Tray2024_Ctrl::rotation_facing(int seat) {
     switch (seat) {
-        case 0: return 180;
-        case 1: return 270;
-        case 3: return 90;
-        default: return 0;
+        case 0:
+            return 180;
+        case 1:
+            return 270;
+        case 3:
+            return 90;
+        default:
+            return 0;
     }
+}
+
+int Input_Tray2024_Ctrl::language() {
+    MainScene_host* host = MainScene_host::get();
+    return host != nullptr ? host->getLanguageCode_zr() : 0;
 }
 
 bool Input_Tray2024_Ctrl::is_call_code(int code) {
@@ -121,10 +144,18 @@ Layout_SeatTitle* Input_Tray2024_Ctrl::getLayout_SeatTitle(int seat) {
     }
     return slot.get();
 }
-Layout_SeatTitle* Input_Tray2024_Ctrl::getLayout_SeatTitle_north() { return getLayout_SeatTitle(0); }
-Layout_SeatTitle* Input_Tray2024_Ctrl::getLayout_SeatTitle_east() { return getLayout_SeatTitle(1); }
-Layout_SeatTitle* Input_Tray2024_Ctrl::getLayout_SeatTitle_south() { return getLayout_SeatTitle(2); }
-Layout_SeatTitle* Input_Tray2024_Ctrl::getLayout_SeatTitle_west() { return getLayout_SeatTitle(3); }
+Layout_SeatTitle* Input_Tray2024_Ctrl::getLayout_SeatTitle_north() {
+    return getLayout_SeatTitle(0);
+}
+Layout_SeatTitle* Input_Tray2024_Ctrl::getLayout_SeatTitle_east() {
+    return getLayout_SeatTitle(1);
+}
+Layout_SeatTitle* Input_Tray2024_Ctrl::getLayout_SeatTitle_south() {
+    return getLayout_SeatTitle(2);
+}
+Layout_SeatTitle* Input_Tray2024_Ctrl::getLayout_SeatTitle_west() {
+    return getLayout_SeatTitle(3);
+}
 
 engine::CheckBox* Input_Tray2024_Ctrl::getCheckBox_TableScreen() {
     if (!m_pTableScreen) {
@@ -139,34 +170,53 @@ engine::CheckBox* Input_Tray2024_Ctrl::getCheckBox_TableScreen() {
     return m_pTableScreen.get();
 }
 
-Button_bb* Input_Tray2024_Ctrl::getBtn_Send_OK() { return make_button(m_pBtnSendOK, kBtnSendOK); }
+Button_bb* Input_Tray2024_Ctrl::getBtn_Send_OK() {
+    return make_button(m_pBtnSendOK, kBtnSendOK);
+}
 Button_bb* Input_Tray2024_Ctrl::getBtn_CallBidBox_() {
     Button_bb* b = make_button(m_pBtnCallBidBox, kBtnCallBidBox);
     return b;
 }
-Button_bb* Input_Tray2024_Ctrl::getBtn_HideTray_() { return make_button(m_pBtnHideTray, kBtnHideTray); }
+Button_bb* Input_Tray2024_Ctrl::getBtn_HideTray_() {
+    return make_button(m_pBtnHideTray, kBtnHideTray);
+}
 
 Button_bb* Input_Tray2024_Ctrl::getBtn_SawTheAlert_Seat(int seat) {
     if (seat < 0 || seat > 3) return nullptr;
     const bool made = static_cast<bool>(m_pBtnSawAlert[static_cast<std::size_t>(seat)]);
-    Button_bb* b = make_button(m_pBtnSawAlert[static_cast<std::size_t>(seat)], kBtnSawAlertN + seat);
+    Button_bb* b =
+        make_button(m_pBtnSawAlert[static_cast<std::size_t>(seat)], kBtnSawAlertN + seat);
     if (b != nullptr && !made) {
         b->set_title_color(engine::Color4B(64, 64, 64, 255));
         b->set_visible(false);
     }
     return b;
 }
-Button_bb* Input_Tray2024_Ctrl::getBtn_SawTheAlert_SeatN() { return getBtn_SawTheAlert_Seat(0); }
-Button_bb* Input_Tray2024_Ctrl::getBtn_SawTheAlert_SeatE() { return getBtn_SawTheAlert_Seat(1); }
-Button_bb* Input_Tray2024_Ctrl::getBtn_SawTheAlert_SeatS() { return getBtn_SawTheAlert_Seat(2); }
-Button_bb* Input_Tray2024_Ctrl::getBtn_SawTheAlert_SeatW() { return getBtn_SawTheAlert_Seat(3); }
+Button_bb* Input_Tray2024_Ctrl::getBtn_SawTheAlert_SeatN() {
+    return getBtn_SawTheAlert_Seat(0);
+}
+Button_bb* Input_Tray2024_Ctrl::getBtn_SawTheAlert_SeatE() {
+    return getBtn_SawTheAlert_Seat(1);
+}
+Button_bb* Input_Tray2024_Ctrl::getBtn_SawTheAlert_SeatS() {
+    return getBtn_SawTheAlert_Seat(2);
+}
+Button_bb* Input_Tray2024_Ctrl::getBtn_SawTheAlert_SeatW() {
+    return getBtn_SawTheAlert_Seat(3);
+}
 
 int Input_Tray2024_Ctrl::get_iBoardNum() const {
     if (!m_pLabelBoard) return 0;
     return Convert_bb::atoi(m_pLabelBoard->get_string(), 0);
 }
 
+int Input_Tray2024_Ctrl::seat_to_call() const {
+    if (CSeat_const::dealer_of_board(get_iBoardNum()) < 0) return -1;
+    return m_bidList.calcSeatNum_cur(get_iBoardNum());
+}
+
 int Input_Tray2024_Ctrl::declarer_seat() const {
+    if (CSeat_const::dealer_of_board(get_iBoardNum()) < 0) return -1;
     return m_bidList.calcSeatNum_Declarer(get_iBoardNum());
 }
 
@@ -204,7 +254,7 @@ bool Input_Tray2024_Ctrl::ReceiveBid_Tray(char bid, bool alert) {
     if (Input_Tray_BidBox_BigWord* box = getInput_Tray_BidBox_BigWord()) box->set_visible(false);
 
     const int n = static_cast<int>(m_bidList.m_vecBid.size());
-    const int seat = m_bidList.calcSeatNum_cur(get_iBoardNum());
+    const int seat = seat_to_call();
     const engine::Rect tray = calcRect_ThisTray();
     if (seat >= 0 && seat <= 3) {
         if (Button_BidCard_inTray* card = getBtn_bidCard_new(n, bid)) {
@@ -247,15 +297,20 @@ void Input_Tray2024_Ctrl::AnimationFinished_OutCard() {
 // --- the players' taps ----------------------------------------------------------
 
 bool Input_Tray2024_Ctrl::IsOn_TheSouthwestSide() const {
-    const int cur = m_bidList.calcSeatNum_cur(get_iBoardNum());
+    const int cur = seat_to_call();
     if (m_seatsAlert_self.m_vecNum.empty() && m_seatsAlert_pd.m_vecNum.empty())
         return cur == 2 || cur == 3;
     switch (cur) {
-        case 3: return true;
-        case 1: return false;
-        case 2: return m_seatsAlert_self.m_vecNum.empty();
-        case 0: return m_seatsAlert_self.isContain(3);
-        default: return true;
+        case 3:
+            return true;
+        case 1:
+            return false;
+        case 2:
+            return m_seatsAlert_self.m_vecNum.empty();
+        case 0:
+            return m_seatsAlert_self.isContain(3);
+        default:
+            return true;
     }
 }
 
@@ -263,12 +318,13 @@ void Input_Tray2024_Ctrl::OnClick_btn(int id) {
     if (id == kBtnCallBidBox || id == kBtnHideTray) {
         if (!ended()) {
             if (!m_seatsAlert_self.m_vecNum.empty() || !m_seatsAlert_pd.m_vecNum.empty()) {
-                if (MainScene_host* host = MainScene_host::get())
-                    host->ShowToast_wy_language(kAlertPending);
+                // Told to the player who pressed Bid, the one to call.
+                show_note_facing(KK_CnEn::pickupText_byLag(kAlertPending, language()),
+                                 seat_to_call());
                 return;
             }
             // A board without a dealer has nobody to call.
-            if (m_bidList.calcSeatNum_cur(get_iBoardNum()) < 0) return;
+            if (seat_to_call() < 0) return;
             if (Input_Tray_BidBox_BigWord* box = getInput_Tray_BidBox_BigWord()) {
                 box->ShowWnd_BidBox_BigWord(m_bidList, get_iBoardNum(), get_bHaveScreen(),
                                             layout_area());
@@ -297,14 +353,16 @@ void Input_Tray2024_Ctrl::OnClick_btn(int id) {
 
 void Input_Tray2024_Ctrl::OnClick_Bid_onTray(int seat) {
     if (ended() || !get_bHaveScreen() || seat < 0 || seat > 3) return;
-    MainScene_host* host = MainScene_host::get();
+    // A card on the tray's own side was tapped by the player beside its
+    // owner on that side of the screen (its partner sits beyond the
+    // screen): the note faces that player.
     const bool southWest = IsOn_TheSouthwestSide();
     if (southWest && (seat == 2 || seat == 3)) {
-        if (host != nullptr) host->ShowToast_wy(KK_CnEn::pickupText_byLag(kSideSouthWest, language()));
+        show_note_facing(KK_CnEn::pickupText_byLag(kSideSouthWest, language()), 5 - seat);
         return;
     }
     if (!southWest && (seat == 0 || seat == 1)) {
-        if (host != nullptr) host->ShowToast_wy(KK_CnEn::pickupText_byLag(kSideNorthEast, language()));
+        show_note_facing(KK_CnEn::pickupText_byLag(kSideNorthEast, language()), 1 - seat);
         return;
     }
     Build_send_Msg_Alert_fromPD(seat);
@@ -319,9 +377,9 @@ void Input_Tray2024_Ctrl::Build_send_Msg_Alert_fromPD(int seat) {
     JsonFunc_std::Add_int_(&msg, key::kBoardNum, get_iBoardNum());
     if (Dlg_SendMsg_toServer* dlg = host->getDlg_SendMsg_toServer()) {
         const int lang = language();
-        dlg->ImportData_and_Show_Dlg_SendMsg_toServer(KK_CnEn::pickupText_byLag(kConfirmTitle, lang),
-                                                      KK_CnEn::pickupText_byLag(kConfirmText, lang),
-                                                      &msg, (seat + 2) % 4);
+        dlg->ImportData_and_Show_Dlg_SendMsg_toServer(
+            KK_CnEn::pickupText_byLag(kConfirmTitle, lang),
+            KK_CnEn::pickupText_byLag(kConfirmText, lang), &msg, (seat + 2) % 4);
     }
 }
 

@@ -65,6 +65,10 @@ public:
     // Whether an answer's call code names a call (32..69), read before it
     // is narrowed to one byte.
     static bool is_call_code(int code);
+    // Clubs green, diamonds orange, hearts red, spades blue, else black.
+    static engine::Color4B colour_of_strain(int strain);
+    // The main scene's language code, 0 Chinese before there is one.
+    static int language();
 
     // --- called by the main scene ---------------------------------------
     void ShowWnd_Tray_ExternalCall(const engine::Rect& rect, int boardNum, int vul,
@@ -94,6 +98,9 @@ public:
     void AnimationFinished_Openning();
 
     bool IsOn_TheSouthwestSide() const;
+    // The seat to call, -1 once the bidding has ended or when the board
+    // number gives no dealer (then no seat is ever to call).
+    int seat_to_call() const;
     void Build_send_Msg_Alert_fromPD(int seat);
     const ArrayNum_bb<int>& seats_alert_self() const { return m_seatsAlert_self; }
     const ArrayNum_bb<int>& seats_alert_pd() const { return m_seatsAlert_pd; }

@@ -4,36 +4,45 @@
 
 #include "bridge/CBid_static.h"
 #include "bridge/CSeat_const.h"
+#include "dialogs/MainScene_host.h"
 #include "panels/Input_Tray2024_Ctrl.h"
 #include "ui/RectFunc_ui.h"
 #include "util/KK_CnEn.h"
-#include "dialogs/MainScene_host.h"
 
 using Geo = Input_Tray2024_Ctrl::RectFunc_Tray_2024;
 
 namespace {
 
-engine::Color4B strain_colour(int strain) {
-    switch (strain) {
-        case 0: return engine::Color4B(48, 96, 0, 255);
-        case 1: return engine::Color4B(229, 81, 11, 255);
-        case 2: return engine::Color4B(203, 36, 32, 255);
-        case 3: return engine::Color4B(19, 53, 143, 255);
-        default: return engine::Color4B(0, 0, 0, 255);
-    }
-}
-
 // Cards lie with their foot towards the middle of the tray.
 float card_rotation(int seat) {
     switch (seat) {
-        case 1: return 90;
-        case 2: return 180;
-        case 3: return 270;
-        default: return 0;
+        case 1:
+            return 90;
+        case 2:
+            return 180;
+        case 3:
+            return 270;
+        default:
+            return 0;
     }
 }
 
 }  // namespace
+
+engine::Color4B Input_Tray2024_Ctrl::colour_of_strain(int strain) {
+    switch (strain) {
+        case 0:
+            return engine::Color4B(48, 96, 0, 255);
+        case 1:
+            return engine::Color4B(229, 81, 11, 255);
+        case 2:
+            return engine::Color4B(203, 36, 32, 255);
+        case 3:
+            return engine::Color4B(19, 53, 143, 255);
+        default:
+            return engine::Color4B(0, 0, 0, 255);
+    }
+}
 
 engine::Rect Input_Tray2024_Ctrl::layout_area() const {
     const engine::Size size = get_content_size();
@@ -51,7 +60,8 @@ void Input_Tray2024_Ctrl::Show_Tray_BidList() {
     const bool end = ended();
     getLabel_BoardNum()->set_position(t.mid_x(), t.mid_y());
     for (int seat = 0; seat < 4; ++seat)
-        if (Layout_SeatTitle* title = getLayout_SeatTitle(seat)) title->ResetPos_Rotation(t, seat, end);
+        if (Layout_SeatTitle* title = getLayout_SeatTitle(seat))
+            title->ResetPos_Rotation(t, seat, end);
 
     if (engine::CheckBox* screen = getCheckBox_TableScreen()) {
         const engine::Rect w = Geo::calcRect_Seat(t, 3, end);
@@ -59,7 +69,8 @@ void Input_Tray2024_Ctrl::Show_Tray_BidList() {
         const engine::Rect s = Geo::calcRect_Seat(t, 2, end);
         const engine::Rect n = Geo::calcRect_Seat(t, 0, end);
         RectFunc_ui::setRect_checkBox_centerPoint(
-            screen, engine::Rect(w.max_x(), s.max_y(), e.min_x() - w.max_x(), n.min_y() - s.max_y()));
+            screen,
+            engine::Rect(w.max_x(), s.max_y(), e.min_x() - w.max_x(), n.min_y() - s.max_y()));
     }
 
     getBtn_bidCard_new(-1, 0);
@@ -78,19 +89,16 @@ void Input_Tray2024_Ctrl::Show_Tray_BidList() {
     if (bid != nullptr) {
         bid->set_local_z_order(3999);
         bid->set_title_color(engine::Color4B(220, 220, 220, 255));
-        bid->set_title_text(KK_CnEn::pickupText_byLag("叫牌||Bid||<其它>",
-                                                      MainScene_host::get() != nullptr
-                                                          ? MainScene_host::get()->getLanguageCode_zr()
-                                                          : 0));
+        bid->set_title_text(KK_CnEn::pickupText_byLag("叫牌||Bid||<其它>", language()));
     }
     const float t_h = 0.158f * std::min(t.width(), t.height());
     if (bid != nullptr)
-        RectFunc_ui::SetRect_cc_CenterPoint(bid, RectFunc_ui::CenterRect(
-                                                     engine::Rect(0, 0, 2 * t_h, t_h), t));
+        RectFunc_ui::SetRect_cc_CenterPoint(
+            bid, RectFunc_ui::CenterRect(engine::Rect(0, 0, 2 * t_h, t_h), t));
 
     int mark = -1;
     if (!end) {
-        mark = m_bidList.calcSeatNum_cur(get_iBoardNum());
+        mark = seat_to_call();
     } else if (!m_bidList.IsAllPass()) {
         const int declarer = declarer_seat();
         if (declarer >= 0 && declarer <= 3) mark = (declarer + 1) % 4;
@@ -144,10 +152,10 @@ Button_BidCard_inTray* Input_Tray2024_Ctrl::getBtn_bidCard_new(int index, char b
     if (engine::Label* label = card->get_title_label()) {
         label->set_font_weight(engine::FontWeight::Bold);
         label->set_font_size(std::max(1.0f, 0.42f * size.height));
-        label->set_text_color(strain_colour(strain));
+        label->set_text_color(colour_of_strain(strain));
         label->set_position(0.75f * size.width, 0.7f * size.height);
     }
-    card->set_title_color(strain_colour(strain));
+    card->set_title_color(colour_of_strain(strain));
     card->set_local_z_order(200);
     m_vecCards.emplace_back(card);
     return card;
@@ -167,11 +175,10 @@ void Input_Tray2024_Ctrl::BidBtn_byTray_setPosSizeRotation_etc(const engine::Rec
         one->set_iSeatNum(seat);
         rows[static_cast<std::size_t>(seat)].push_back(one);
     }
-    const int cur = m_bidList.calcSeatNum_cur(board);
+    const int cur = seat_to_call();
     for (int seat = 0; seat < 4; ++seat) {
-        BidBtn_byTray_setPosSizeRotation_etc_bySeat2022(tray, seat,
-                                                        rows[static_cast<std::size_t>(seat)],
-                                                        seat == cur ? card : nullptr);
+        BidBtn_byTray_setPosSizeRotation_etc_bySeat2022(
+            tray, seat, rows[static_cast<std::size_t>(seat)], seat == cur ? card : nullptr);
     }
     FlatAlert_toBidCard_inView();
 }
@@ -213,11 +220,20 @@ void Input_Tray2024_Ctrl::setRect_Btns_Alert(int seat) {
         const bool eastWest = seat_in_alerts(1) || seat_in_alerts(3);
         const bool northSouth = seat_in_alerts(0) || seat_in_alerts(2);
         switch (seat) {
-            case 0: visible = eastWest && !southWest; break;
-            case 2: visible = eastWest && southWest; break;
-            case 1: visible = northSouth && !southWest; break;
-            case 3: visible = northSouth && southWest; break;
-            default: break;
+            case 0:
+                visible = eastWest && !southWest;
+                break;
+            case 2:
+                visible = eastWest && southWest;
+                break;
+            case 1:
+                visible = northSouth && !southWest;
+                break;
+            case 3:
+                visible = northSouth && southWest;
+                break;
+            default:
+                break;
         }
         engine::Rect r = Geo::calcRect_Seat(calcRect_ThisTray(), seat, false);
         const float e = std::min(r.width(), r.height()) / 5;
@@ -226,10 +242,10 @@ void Input_Tray2024_Ctrl::setRect_Btns_Alert(int seat) {
         else
             r = RectFunc_ui::Rect_add_sub(r, engine::Size(-e, -2 * e));
         RectFunc_ui::SetRect_cc_CenterPoint(button, r);
-        if (engine::Label* title = button->get_title_label()) title->set_rotation(rotation_facing(seat));
-        MainScene_host* host = MainScene_host::get();
-        button->set_title_text(KK_CnEn::pickupText_byLag(
-            "我看到了提醒||I Saw Alert||<其它>", host != nullptr ? host->getLanguageCode_zr() : 0));
+        if (engine::Label* title = button->get_title_label())
+            title->set_rotation(rotation_facing(seat));
+        button->set_title_text(
+            KK_CnEn::pickupText_byLag("我看到了提醒||I Saw Alert||<其它>", language()));
     }
     button->set_visible(visible);
 }

@@ -27,16 +27,6 @@ constexpr int kNoResult = 7;
 constexpr int kZLeadSuit = 3000;
 constexpr int kZLeadOnCover = 4001;
 
-engine::Color4B suit_colour(int suit) {
-    switch (suit) {
-        case 0: return engine::Color4B(48, 96, 0, 255);
-        case 1: return engine::Color4B(229, 81, 11, 255);
-        case 2: return engine::Color4B(203, 36, 32, 255);
-        case 3: return engine::Color4B(19, 53, 143, 255);
-        default: return engine::Color4B(0, 0, 0, 255);
-    }
-}
-
 // The title rows below the tray are thin: a label is scaled down until it
 // fits its row both ways, never up.
 void fit_label(engine::Label* label, const engine::Rect& r) {
@@ -46,11 +36,6 @@ void fit_label(engine::Label* label, const engine::Rect& r) {
     if (size.width > r.width() && size.width > 0) k = r.width() / size.width;
     if (size.height * k > r.height() && size.height > 0) k = r.height() / size.height;
     label->set_scale(k);
-}
-
-int language() {
-    MainScene_host* host = MainScene_host::get();
-    return host != nullptr ? host->getLanguageCode_zr() : 0;
 }
 
 // The value of result box k for a contract at `level`: made, then the
@@ -79,7 +64,7 @@ engine::CheckBox* Input_Tray2024_Ctrl::getCheckBox_Openning_suit(int suit) {
         engine::Ref<engine::Label>& label = m_pLeadSuitLabels[static_cast<std::size_t>(suit)];
         label = engine::Label::create("0", PublicFunc_ui::getFontName_wy(),
                                       std::max(1.0f, 0.75f * size.height));
-        label->set_text_color(suit_colour(suit));
+        label->set_text_color(colour_of_strain(suit));
         label->set_position(0.66f * size.width, 0.5f * size.height);
         slot->add_child(label.get(), 100);
     }
@@ -177,7 +162,8 @@ void Input_Tray2024_Ctrl::update_lead_suits() {
     const bool lead = declarer >= 0 && declarer <= 3;
     const engine::Rect c = layout_area();
     engine::Label* title = getLabel_Title_OpenningLead();
-    title->set_string(KK_CnEn::pickupText_byLag("请录入首攻:||Please input lead:||<其它>", language()));
+    title->set_string(
+        KK_CnEn::pickupText_byLag("请录入首攻:||Please input lead:||<其它>", language()));
     title->set_text_color(engine::Color4B(255, 255, 255, 255));
     const engine::Rect titleRect = Geo::calcRect_Title_OpenningLead(c);
     fit_label(title, titleRect);
@@ -233,7 +219,8 @@ void Input_Tray2024_Ctrl::update_result() {
     fit_label(title, RectFunc_ui::Rect_sub(titleCell, 0.05f));
     title->set_visible(show);
     const char contract = m_bidList.calcBidValue_contract();
-    const int level = CBid_static::IsBid_LevelSuit(contract) ? CBid_static::GetLevel_fromBid(contract) : 7;
+    const int level =
+        CBid_static::IsBid_LevelSuit(contract) ? CBid_static::GetLevel_fromBid(contract) : 7;
     for (int k = 0; k < 14; ++k) {
         engine::CheckBox* box = getCheckBox_Result_(k);
         if (box == nullptr) continue;
@@ -314,9 +301,9 @@ void Input_Tray2024_Ctrl::onChangedSel_Openning_Rank(engine::CheckBox* box) {
     chosen->stop_all_actions();
     // The lead lies on the cover, where all four players see it.
     chosen->set_local_z_order(kZLeadOnCover);
-    chosen->run_action(engine::Action::sequence(
-        {engine::Action::move_to(0.3f, target),
-         engine::Action::call([this] { AnimationFinished_Openning(); })}));
+    chosen->run_action(
+        engine::Action::sequence({engine::Action::move_to(0.3f, target),
+                                  engine::Action::call([this] { AnimationFinished_Openning(); })}));
 }
 
 void Input_Tray2024_Ctrl::AnimationFinished_Openning() {

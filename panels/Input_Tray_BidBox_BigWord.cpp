@@ -19,8 +19,8 @@ void Input_Tray_BidBox_BigWord::describe(engine::NodeInfo& info) const {
 }
 
 engine::CheckBox* Input_Tray_BidBox_BigWord::make_box(engine::Ref<engine::CheckBox>& slot,
-                                                      const std::string& off,
-                                                      const std::string& on, int tag, int z) {
+                                                      const std::string& off, const std::string& on,
+                                                      int tag, int z) {
     if (!slot) {
         slot = engine::CheckBox::create(off, on);
         if (!slot) return nullptr;
@@ -37,8 +37,9 @@ engine::CheckBox* Input_Tray_BidBox_BigWord::getCheckBox_Level(int n) {
     engine::CheckBox* box = make_box(m_pLevels[static_cast<std::size_t>(n)], base + "_off.png",
                                      base + "_on.png", n - 1, n + 99);
     if (box != nullptr && !made) {
-        box->add_event_listener(
-            [this](engine::CheckBox* sender, engine::CheckBoxEvent) { onChangedSel_Level(sender); });
+        box->add_event_listener([this](engine::CheckBox* sender, engine::CheckBoxEvent) {
+            onChangedSel_Level(sender);
+        });
     }
     return box;
 }
@@ -59,8 +60,8 @@ engine::CheckBox* Input_Tray_BidBox_BigWord::getCheckBox_Suit(int strain) {
     if (strain < 0 || strain > 4) return nullptr;
     const std::string base = "image/bidbox_big/suit_" + std::to_string(strain);
     const bool made = static_cast<bool>(m_pSuits[static_cast<std::size_t>(strain)]);
-    engine::CheckBox* box = make_box(m_pSuits[static_cast<std::size_t>(strain)],
-                                     base + "_off.png", base + "_on.png", strain, strain + 100);
+    engine::CheckBox* box = make_box(m_pSuits[static_cast<std::size_t>(strain)], base + "_off.png",
+                                     base + "_on.png", strain, strain + 100);
     if (box != nullptr && !made) {
         box->add_event_listener(
             [this](engine::CheckBox* sender, engine::CheckBoxEvent) { onChangedSel_Suit(sender); });
@@ -69,8 +70,8 @@ engine::CheckBox* Input_Tray_BidBox_BigWord::getCheckBox_Suit(int strain) {
 }
 
 engine::CheckBox* Input_Tray_BidBox_BigWord::getCheckBox_Alert_() {
-    return make_box(m_pAlert, "image/bidbox_big/alert_off.png", "image/bidbox_big/alert_on.png",
-                    -1, 100);
+    return make_box(m_pAlert, "image/bidbox_big/alert_off.png", "image/bidbox_big/alert_on.png", -1,
+                    100);
 }
 
 Button_bb* Input_Tray_BidBox_BigWord::getBtn_SureSend_bidbox() {
@@ -136,14 +137,13 @@ engine::Rect Input_Tray_BidBox_BigWord::getRect_btn_pass_x_xx_alert(int type) {
 // --- opening and offers -----------------------------------------------------
 
 void Input_Tray_BidBox_BigWord::ShowWnd_BidBox_BigWord(const BidList_data_zr& bids, int boardNum,
-                                                       bool bHaveScreen,
-                                                       const engine::Rect& rect) {
+                                                       bool bHaveScreen, const engine::Rect& rect) {
     set_bHaveScreen(bHaveScreen);
     set_iBoardNum(boardNum);
     m_bidList = bids;
 
-    const engine::Rect box = RectFunc_ui::CenterRect(
-        engine::Rect(0, 0, rect.width(), rect.width() * 4 / 5), rect);
+    const engine::Rect box =
+        RectFunc_ui::CenterRect(engine::Rect(0, 0, rect.width(), rect.width() * 4 / 5), rect);
     RectFunc_ui::SetRect_cc_CenterPoint(this, box);
     set_rotation(Input_Tray2024_Ctrl::rotation_facing(m_bidList.calcSeatNum_cur(boardNum)));
 
@@ -179,7 +179,8 @@ void Input_Tray_BidBox_BigWord::setRect_allBtn() {
     if (engine::CheckBox* pass = getCheckBox_Level(8))
         RectFunc_ui::setRect_checkBox_centerPoint(pass, getRect_btn_pass_x_xx_alert(8));
     const engine::Rect dbl = getRect_btn_pass_x_xx_alert(9);
-    if (engine::CheckBox* b = getCheckBox_Level(9)) RectFunc_ui::setRect_checkBox_centerPoint(b, dbl);
+    if (engine::CheckBox* b = getCheckBox_Level(9))
+        RectFunc_ui::setRect_checkBox_centerPoint(b, dbl);
     if (engine::CheckBox* b = getCheckBox_Level(10)) {
         engine::Rect moved = dbl;
         moved.origin.x += dbl.height() / 4;
@@ -286,7 +287,8 @@ char Input_Tray_BidBox_BigWord::getBid_Selected() {
 void Input_Tray_BidBox_BigWord::onChangedSel_Level(engine::CheckBox* box) {
     for (int n = 1; n <= 10; ++n) {
         engine::CheckBox* b = getCheckBox_Level(n);
-        if (b != nullptr && box != nullptr && b->get_tag() != box->get_tag()) b->set_selected(false);
+        if (b != nullptr && box != nullptr && b->get_tag() != box->get_tag())
+            b->set_selected(false);
     }
     showSuitBtn_initSeleced();
     showBtn_OK_and_Alert();

@@ -22,7 +22,7 @@ const engine::Color4B kPointsRed(220, 0, 0, 255);
 
 constexpr const char* kSelectDeclarer = "请选择庄家||Please select the declarer||<其它>";
 constexpr const char* kSelectSuit = "请选择花色||Please select the suit||<其它>";
-constexpr const char* kSelectResult = "请选择结果||Please select the tricks won||<其它>";
+constexpr const char* kSelectResult = "请选择结果||Please select the result||<其它>";
 constexpr const char* kCheck = "请检查||Please carefully check||<其它>";
 constexpr const char* kSure = "确 认||OK||<其它>";
 

@@ -30,9 +30,9 @@ engine::Sprite* Layout_SeatTitle::GetSprite_VulBack(bool vulnerable, bool recrea
         m_pVulBack = nullptr;
     }
     if (!m_pVulBack) {
-        m_pVulBack = engine::Sprite::create(std::string("image/") +
-                                            (vulnerable ? "seat_back_vul_noframe.png"
-                                                        : "seat_back_novul_noframe.png"));
+        m_pVulBack = engine::Sprite::create(
+            std::string("image/") +
+            (vulnerable ? "seat_back_vul_noframe.png" : "seat_back_novul_noframe.png"));
         if (!m_pVulBack) return nullptr;
         m_pVulBack->set_anchor_point(engine::Point(0.5f, 0.5f));
         add_child(m_pVulBack.get(), 0);
@@ -48,7 +48,8 @@ void Layout_SeatTitle::SetInfo_(int seat, const std::string&, int vul) {
 
 void Layout_SeatTitle::ResetPos_Rotation(const engine::Rect& tray, int seat, bool ended) {
     set_rotation(0);
-    const engine::Rect s = Input_Tray2024_Ctrl::RectFunc_Tray_2024::calcRect_Seat(tray, seat, ended);
+    const engine::Rect s =
+        Input_Tray2024_Ctrl::RectFunc_Tray_2024::calcRect_Seat(tray, seat, ended);
     const float longer = std::max(s.width(), s.height());
     const float shorter = std::min(s.width(), s.height());
     set_content_size(engine::Size(longer, shorter));

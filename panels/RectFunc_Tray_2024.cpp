@@ -41,21 +41,29 @@ engine::Rect Geo::calcRect_Seat(const engine::Rect& t, int seat, bool ended) {
     const float g = kGap * t.height();
     if (!ended) {
         switch (seat) {
-            case 2: return engine::Rect(t.min_x(), t.min_y(), t.width(), a);
-            case 0: return engine::Rect(t.min_x(), t.max_y() - a, t.width(), a);
-            case 3: return engine::Rect(t.min_x(), t.min_y() + a + g, a, t.height() - 2 * (a + g));
+            case 2:
+                return engine::Rect(t.min_x(), t.min_y(), t.width(), a);
+            case 0:
+                return engine::Rect(t.min_x(), t.max_y() - a, t.width(), a);
+            case 3:
+                return engine::Rect(t.min_x(), t.min_y() + a + g, a, t.height() - 2 * (a + g));
             case 1:
-                return engine::Rect(t.max_x() - a, t.min_y() + a + g, a,
-                                    t.height() - 2 * (a + g));
-            default: return engine::Rect();
+                return engine::Rect(t.max_x() - a, t.min_y() + a + g, a, t.height() - 2 * (a + g));
+            default:
+                return engine::Rect();
         }
     }
     switch (seat) {
-        case 2: return engine::Rect(t.min_x() + a + g, t.min_y(), t.width() - a - g, a);
-        case 0: return engine::Rect(t.min_x(), t.max_y() - a, t.width() - a - g, a);
-        case 3: return engine::Rect(t.min_x(), t.min_y(), a, t.height() - a - g);
-        case 1: return engine::Rect(t.max_x() - a, t.min_y() + a + g, a, t.height() - a - g);
-        default: return engine::Rect();
+        case 2:
+            return engine::Rect(t.min_x() + a + g, t.min_y(), t.width() - a - g, a);
+        case 0:
+            return engine::Rect(t.min_x(), t.max_y() - a, t.width() - a - g, a);
+        case 3:
+            return engine::Rect(t.min_x(), t.min_y(), a, t.height() - a - g);
+        case 1:
+            return engine::Rect(t.max_x() - a, t.min_y() + a + g, a, t.height() - a - g);
+        default:
+            return engine::Rect();
     }
 }
 
@@ -75,11 +83,16 @@ engine::Rect Geo::calcRect_BidCard_2022(const engine::Rect& t, int seat, int ind
     const float w = cardSize.width * k;
     const float step = w * 0.5f * static_cast<float>(index);
     switch (seat) {
-        case 2: return engine::Rect(s.min_x() + step, s.min_y(), w, cardH);
-        case 0: return engine::Rect(s.min_x() + s.width() - w - step, s.min_y(), w, cardH);
-        case 1: return engine::Rect(s.min_x(), s.min_y() + step, w, cardH);
-        case 3: return engine::Rect(s.min_x(), s.min_y() + s.height() - w - step, w, cardH);
-        default: return engine::Rect();
+        case 2:
+            return engine::Rect(s.min_x() + step, s.min_y(), w, cardH);
+        case 0:
+            return engine::Rect(s.min_x() + s.width() - w - step, s.min_y(), w, cardH);
+        case 1:
+            return engine::Rect(s.min_x(), s.min_y() + step, w, cardH);
+        case 3:
+            return engine::Rect(s.min_x(), s.min_y() + s.height() - w - step, w, cardH);
+        default:
+            return engine::Rect();
     }
 }
 
@@ -88,11 +101,16 @@ engine::Point Geo::calcPos_Btn_CallBidBox(const engine::Rect& t, int buttonHeigh
     const float half = static_cast<float>(buttonHeight / 2);
     const float d = seat_thickness(t, ended);
     switch (seat) {
-        case 2: return engine::Point(t.mid_x(), t.min_y() + d + half);
-        case 0: return engine::Point(t.mid_x(), t.max_y() - d - half);
-        case 1: return engine::Point(t.max_x() - d - half, t.mid_y());
-        case 3: return engine::Point(t.min_x() + d + half, t.mid_y());
-        default: return t.origin;
+        case 2:
+            return engine::Point(t.mid_x(), t.min_y() + d + half);
+        case 0:
+            return engine::Point(t.mid_x(), t.max_y() - d - half);
+        case 1:
+            return engine::Point(t.max_x() - d - half, t.mid_y());
+        case 3:
+            return engine::Point(t.min_x() + d + half, t.mid_y());
+        default:
+            return t.origin;
     }
 }
 

@@ -60,6 +60,10 @@ public:
     std::vector<Team> teams;
     std::vector<TableInfo> tables;
     std::map<int, int> recorder_tables;  // recorder number -> table number
+    // A recorder number asked for from another address than the one it
+    // joined from is refused unless this is set ("recorder_conflicts":
+    // "warn"); either way the TD sees it.
+    bool recorder_conflicts_warn_only = false;
     std::vector<Round> rounds;
 
     // Standard duplicate vulnerability of board n (1-based, repeating every 16).

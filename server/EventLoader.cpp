@@ -276,6 +276,12 @@ bool read_settings(Reader& r, const Json::Value* root, const std::string& env_td
                       "no TD password of at least 2 characters: set \"td_password\" or the "
                       "environment variable TT_TD_PASSWORD");
     }
+    std::string conflicts = "refuse";
+    if (!r.text(root, "event", "recorder_conflicts", &conflicts, false)) return false;
+    if (conflicts != "refuse" && conflicts != "warn") {
+        return r.fail("event", "\"recorder_conflicts\" must be \"refuse\" or \"warn\"");
+    }
+    event->recorder_conflicts_warn_only = conflicts == "warn";
     const Json::Value* fast = r.member(root, "fast_undo");
     if (fast != nullptr && !fast->isNull()) {
         if (!fast->isObject()) return r.fail("fast_undo", "must be an object");

@@ -10,118 +10,187 @@
 namespace server {
 
 // One accepted connection. Its handlers run on its own strand, one at a
-// time: read, answer every complete request in order, read again.
+// time: read, answer every complete request in order, read again. One timer
+// guards whichever state it is in; entering a state arms it afresh.
 class Listener::Connection : public std::enable_shared_from_this<Listener::Connection> {
 public:
-    Connection(Listener& owner, asio::ip::tcp::socket socket)
-        : owner_(owner), socket_(std::move(socket)), deadline_(socket_.get_executor()) {
+    enum class State { FirstByte, Reading, Answering, Writing, Closed };
+
+    Connection(Listener& owner, asio::ip::tcp::socket socket, std::string peer)
+        : owner_(owner),
+          socket_(std::move(socket)),
+          deadline_(socket_.get_executor()),
+          peer_(std::move(peer)) {
         ++owner_.connections_;
     }
-    ~Connection() { --owner_.connections_; }
+    ~Connection() { count_out(); }
 
     void start() {
-        arm_deadline();
+        enter(State::FirstByte);
         read();
     }
 
 private:
-    void arm_deadline() {
-        deadline_.expires_after(owner_.options_.read_timeout);
-        deadline_.async_wait([self = shared_from_this()](const asio::error_code& ec) {
-            // A timer that expired just as it was cancelled still reports
-            // success; a request waiting for its batch is not a stall.
-            if (!ec && !self->awaiting_answer_) self->close("read timeout");
+    static const char* state_name(State s) {
+        switch (s) {
+            case State::FirstByte:
+                return "nothing sent";
+            case State::Reading:
+                return "request incomplete";
+            case State::Answering:
+                return "no answer from storage";
+            case State::Writing:
+                return "answer not taken";
+            case State::Closed:
+                break;
+        }
+        return "closed";
+    }
+
+    std::chrono::milliseconds timeout_of(State s) const {
+        const ListenerOptions& o = owner_.options_;
+        switch (s) {
+            case State::FirstByte:
+                return o.first_byte_timeout;
+            case State::Reading:
+                return o.read_timeout;
+            case State::Answering:
+                return o.answer_timeout;
+            case State::Writing:
+                return o.write_timeout;
+            case State::Closed:
+                break;
+        }
+        return std::chrono::milliseconds(0);
+    }
+
+    void enter(State s) {
+        state_ = s;
+        // A wait that fires after its state has been left belongs to an
+        // older generation and is ignored, whether it was cancelled in time
+        // or had already expired.
+        const unsigned generation = ++generation_;
+        deadline_.expires_after(timeout_of(s));
+        deadline_.async_wait([self = shared_from_this(), generation](const asio::error_code& ec) {
+            if (!ec && generation == self->generation_) self->handle_deadline();
         });
     }
 
-    void read() {
-        socket_.async_read_some(asio::buffer(chunk_), [self = shared_from_this()](
-                                                          const asio::error_code& ec,
-                                                          std::size_t n) { self->on_read(ec, n); });
+    void handle_deadline() {
+        if (state_ == State::Closed) return;
+        handle_close(std::string("deadline: ") + state_name(state_));
     }
 
-    void on_read(const asio::error_code& ec, std::size_t n) {
+    void read() {
+        socket_.async_read_some(
+            asio::buffer(chunk_),
+            [self = shared_from_this()](const asio::error_code& ec, std::size_t n) {
+                self->handle_read(ec, n);
+            });
+    }
+
+    void handle_read(const asio::error_code& ec, std::size_t n) {
+        if (state_ == State::Closed) return;
         if (ec) {
-            close(std::string());
+            handle_close(std::string());
             return;
         }
         received_.PushData_receive(chunk_.data(), static_cast<int>(n));
+        if (state_ == State::FirstByte) enter(State::Reading);
         answer_next();
     }
 
     // Answers the first complete request, if any; otherwise reads on.
     void answer_next() {
         if (received_.is_broken()) {
-            close("invalid packet header");
+            handle_close("invalid packet header");
             return;
         }
         SendRcvBinary_onePacket_wy packet;
         if (!received_.PopOnePackage(&packet)) {
             if (received_.size() > owner_.options_.max_request_bytes) {
-                close("request too large");
+                handle_close("request too large");
                 return;
             }
             read();
             return;
         }
         if (packet.m_buffer.m_iLen > owner_.options_.max_request_bytes) {
-            close("request too large");
+            handle_close("request too large");
             return;
         }
         request_ = CommMsg_kk(0);
         if (!packet.Get_CommMessage_(&request_)) {
-            close("packet does not decode");
+            handle_close("packet does not decode");
             return;
         }
-        // The time the request waits for its batch is not the peer's.
-        awaiting_answer_ = true;
-        deadline_.cancel();
-        owner_.submit({&request_, [self = shared_from_this()](HandledRequest handled) {
+        enter(State::Answering);
+        owner_.submit({{&request_, peer_}, [self = shared_from_this()](HandledRequest handled) {
                            asio::post(self->socket_.get_executor(),
                                       [self, h = std::move(handled)]() mutable {
-                                          self->send_answer(std::move(h));
+                                          self->handle_answer(std::move(h));
                                       });
                        }});
     }
 
-    void send_answer(HandledRequest handled) {
-        awaiting_answer_ = false;
+    void handle_answer(HandledRequest handled) {
         owner_.log_.request(handled.table, handled.message, handled.outcome);
-        if (closed_) return;
+        if (state_ == State::Closed) return;
         SendRcvBinary_onePacket_wy reply;
         reply.Put_CommMessage(&handled.answer);
         out_.assign(reply.m_buffer.m_pData, reply.m_buffer.m_pData + reply.m_buffer.m_iLen);
+        enter(State::Writing);
         asio::async_write(socket_, asio::buffer(out_),
                           [self = shared_from_this()](const asio::error_code& ec, std::size_t) {
-                              if (ec) {
-                                  self->close(std::string());
-                                  return;
-                              }
-                              self->arm_deadline();
-                              self->answer_next();
+                              self->handle_written(ec);
                           });
     }
 
-    void close(const std::string& reason) {
-        if (closed_) return;
-        closed_ = true;
-        if (!reason.empty()) owner_.log_.request(0, 0, "closed: " + reason);
+    void handle_written(const asio::error_code& ec) {
+        if (state_ == State::Closed) return;
+        if (ec) {
+            handle_close(std::string());
+            return;
+        }
+        enter(State::Reading);
+        answer_next();
+    }
+
+    // An empty reason is an ordinary end (the peer closed); anything else is
+    // logged with the peer.
+    void handle_close(const std::string& reason) {
+        if (state_ == State::Closed) return;
+        state_ = State::Closed;
+        ++generation_;
+        if (!reason.empty()) owner_.log_.note("connection from " + peer_ + " closed: " + reason);
         asio::error_code ignored;
         deadline_.cancel();
         socket_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
         socket_.close(ignored);
+        // The object may live on while its request waits in the batch queue;
+        // the slot is free now.
+        count_out();
+    }
+
+    void count_out() {
+        if (counted_out_) return;
+        counted_out_ = true;
+        owner_.leave(peer_);
+        --owner_.connections_;
     }
 
     Listener& owner_;
     asio::ip::tcp::socket socket_;
     asio::steady_timer deadline_;
+    const std::string peer_;
+    State state_ = State::FirstByte;
+    unsigned generation_ = 0;
+    bool counted_out_ = false;
     RecvRemain_buffer_wy received_;
     // The request being handled; it stays here until its answer is sent.
     CommMsg_kk request_{0};
     std::array<char, 4096> chunk_{};
     std::vector<char> out_;
-    bool closed_ = false;
-    bool awaiting_answer_ = false;
 };
 
 Listener::Listener(BatchFn on_batch, RequestLog& log, ListenerOptions options)
@@ -180,14 +249,54 @@ void Listener::accept_next() {
                                    });
                                    return;
                                }
-                               if (connections_.load() >= options_.max_connections) {
-                                   asio::error_code ignored;
-                                   socket.close(ignored);
-                               } else {
-                                   std::make_shared<Connection>(*this, std::move(socket))->start();
-                               }
+                               on_accept(std::move(socket));
                                accept_next();
                            });
+}
+
+void Listener::on_accept(asio::ip::tcp::socket socket) {
+    asio::error_code ec;
+    const asio::ip::tcp::endpoint remote = socket.remote_endpoint(ec);
+    if (ec || connections_.load() >= options_.max_connections) {
+        socket.close(ec);
+        return;
+    }
+    if (options_.send_buffer_bytes > 0) {
+        socket.set_option(asio::socket_base::send_buffer_size(options_.send_buffer_bytes), ec);
+    }
+    std::string peer = remote.address().to_string();
+    if (!admit(peer)) {
+        socket.close(ec);
+        return;
+    }
+    std::make_shared<Connection>(*this, std::move(socket), std::move(peer))->start();
+}
+
+bool Listener::admit(const std::string& peer) {
+    bool log_refusal = false;
+    {
+        std::lock_guard<std::mutex> lock(peers_mutex_);
+        PeerCount& count = peers_[peer];
+        const int bound = options_.max_connections_per_address;
+        if (bound <= 0 || count.open < bound) {
+            ++count.open;
+            return true;
+        }
+        log_refusal = !count.refusing;
+        count.refusing = true;
+    }
+    if (log_refusal) {
+        log_.note("connections from " + peer + " refused: " +
+                  std::to_string(options_.max_connections_per_address) + " already open");
+    }
+    return false;
+}
+
+void Listener::leave(const std::string& peer) {
+    std::lock_guard<std::mutex> lock(peers_mutex_);
+    auto it = peers_.find(peer);
+    if (it == peers_.end()) return;
+    if (--it->second.open <= 0) peers_.erase(it);
 }
 
 void Listener::submit(Pending pending) {
@@ -208,7 +317,7 @@ void Listener::batch_loop() {
             if (stopping_) return;
             batch.swap(queue_);
         }
-        std::vector<const CommMsg_kk*> requests;
+        std::vector<IncomingRequest> requests;
         requests.reserve(batch.size());
         for (const auto& p : batch) requests.push_back(p.request);
         std::vector<HandledRequest> answers = on_batch_(requests);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,21 +20,41 @@ namespace server {
 struct ListenerOptions {
     std::string address = "127.0.0.1";
     int port = 9975;
-    // A connection that has not completed its next request by then is
-    // closed, so a peer that stalls half-way costs only its own socket.
+    // Every state of a connection has its deadline, so that no peer can
+    // hold a connection by stalling in one of them. A terminal sends its
+    // request as soon as it has connected.
+    std::chrono::milliseconds first_byte_timeout{3000};
+    // A request begun (or, after an answer, the next one) that is not
+    // complete by then.
     std::chrono::milliseconds read_timeout{10000};
+    // A request whose answer the batch thread has not produced by then (the
+    // database held by another program, most likely); the request is still
+    // handled, only its connection is given up.
+    std::chrono::milliseconds answer_timeout{30000};
+    // An answer the peer has not taken by then (it does not read).
+    std::chrono::milliseconds write_timeout{10000};
     int threads = 4;
     // Connections beyond this are closed at once instead of exhausting
     // descriptors the others need.
     int max_connections = 4000;
+    // An event network gives each tablet its own address, and a terminal
+    // opens one connection per request: more than this from one address is
+    // a peer trying to crowd out the others. 0: no bound.
+    int max_connections_per_address = 32;
+    // The kernel's send buffer of each connection, 0 for the system's
+    // (which grows to megabytes for a peer that does not read). Tests make
+    // it small, so that such a peer backs the answers up within a few
+    // hundred of them.
+    int send_buffer_bytes = 0;
     // A request larger than this is not one a terminal sends.
     int max_request_bytes = 64 * 1024;
     bool stop_on_signals = false;  // SIGINT and SIGTERM end run()
 };
 
 // The TCP side: accepts connections, cuts packets, hands each decoded
-// request to the batch function and sends its answer back on the same
-// connection, any number of times until the peer closes.
+// request with its peer's address to the batch function and sends its
+// answer back on the same connection, any number of times until the peer
+// closes.
 //
 // Requests go through one queue to one batch thread: whatever arrived
 // while the previous batch was being handled is handled as the next batch,
@@ -41,8 +62,7 @@ struct ListenerOptions {
 // answer leaves before the commit that it reports.
 class Listener {
 public:
-    using BatchFn =
-        std::function<std::vector<HandledRequest>(const std::vector<const CommMsg_kk*>&)>;
+    using BatchFn = std::function<std::vector<HandledRequest>(const std::vector<IncomingRequest>&)>;
 
     Listener(BatchFn on_batch, RequestLog& log, ListenerOptions options);
     ~Listener();
@@ -62,10 +82,14 @@ public:
 private:
     class Connection;
     struct Pending {
-        const CommMsg_kk* request;
+        IncomingRequest request;
         std::function<void(HandledRequest)> done;  // runs on the batch thread
     };
     void accept_next();
+    void on_accept(asio::ip::tcp::socket socket);
+    // Counts a connection from `peer` in; false when the address is at its bound.
+    bool admit(const std::string& peer);
+    void leave(const std::string& peer);
     void submit(Pending pending);
     void batch_loop();
 
@@ -75,6 +99,12 @@ private:
     // Declared before the io_context: connections still queued in it count
     // themselves out while it is destroyed.
     std::atomic<int> connections_{0};
+    std::mutex peers_mutex_;
+    struct PeerCount {
+        int open = 0;
+        bool refusing = false;  // the refusal is logged once per crowding
+    };
+    std::map<std::string, PeerCount> peers_;
     asio::io_context io_;
     asio::ip::tcp::acceptor acceptor_;
     asio::steady_timer accept_retry_;

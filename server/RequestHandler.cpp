@@ -7,6 +7,8 @@
 #include "bridge/Movement_Sheet_recorder_toPad.h"
 #include "bridge/Set_Line_up_toPad.h"
 #include "net/JsonFunc_std.h"
+#include "net/Protocol.h"
+#include "server/RequestCodes.h"
 #include "server/ServerTexts.h"
 #include "util/Clock.h"
 
@@ -19,23 +21,35 @@ constexpr std::size_t kMaxNameBytes = 100;
 
 }  // namespace
 
-RequestHandler::RequestHandler(const EventConfig& event, Storage& storage)
-    : event_(event), storage_(storage) {}
+namespace {
 
-HandledRequest RequestHandler::handle(const CommMsg_kk& request) {
-    return std::move(handle_batch({&request}).front());
+AccessGuard::Options guard_options(const EventConfig& event) {
+    AccessGuard::Options o;
+    o.recorder_conflicts_warn_only = event.recorder_conflicts_warn_only;
+    return o;
+}
+
+}  // namespace
+
+RequestHandler::RequestHandler(const EventConfig& event, Storage& storage)
+    : event_(event), storage_(storage), guard_(guard_options(event)) {}
+
+HandledRequest RequestHandler::handle(const CommMsg_kk& request, const std::string& peer) {
+    return std::move(handle_batch({{&request, peer}}).front());
 }
 
 std::vector<HandledRequest> RequestHandler::handle_batch(
-    const std::vector<const CommMsg_kk*>& requests) {
+    const std::vector<IncomingRequest>& requests) {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<HandledRequest> out(requests.size());
+    // Undone by a failed commit like the writes it went with.
+    const auto fast_undone_before = fast_undone_;
     // Without a batch (the database busy with a reader that holds it) each
     // write commits on its own, which is slower but as safe.
     const bool batched = storage_.begin_batch();
     for (std::size_t i = 0; i < requests.size(); ++i) {
         if (batched) storage_.savepoint();
-        const bool ok = handle_one(*requests[i], &out[i]);
+        const bool ok = handle_one(requests[i], &out[i]);
         if (batched) {
             if (ok) {
                 storage_.release_savepoint();
@@ -47,6 +61,7 @@ std::vector<HandledRequest> RequestHandler::handle_batch(
     if (batched && !storage_.commit_batch()) {
         storage_.rollback_batch();
         td_calls_.clear();
+        fast_undone_ = fast_undone_before;
         for (auto& h : out) {
             Context c;
             c.out = &h;
@@ -61,27 +76,29 @@ std::vector<HandledRequest> RequestHandler::handle_batch(
     return out;
 }
 
-bool RequestHandler::handle_one(const CommMsg_kk& request, HandledRequest* out) {
+bool RequestHandler::handle_one(const IncomingRequest& in, HandledRequest* out) {
+    const CommMsg_kk& request = *in.message;
     Context c;
     c.request = &request;
+    c.peer = &in.peer;
     c.out = out;
     out->message = request.Get_yaMsgID();
-    c.language = JsonFunc_std::GetValue_int(&request, 97, 0, 0) == 1 ? 1 : 0;
+    c.language = JsonFunc_std::GetValue_int(&request, key::kLanguage, 0, 0) == 1 ? 1 : 0;
     out->language = c.language;
 
     // Text that did not parse reads as a message without ID; saying "wrong
     // join code" to it would send whoever reads the log down the wrong path.
-    if (out->message == 0) {
+    if (out->message == msg::kNone) {
         refuse(c, "请求无法读取.||Unreadable request.||<其它>", "unreadable request");
         return true;
     }
     // Every request, the join request included, must name this event and a
     // recorder it knows; nothing else is looked at before that.
-    if (JsonFunc_std::GetValue_str(&request, 2) != event_.join_code) {
+    if (JsonFunc_std::GetValue_str(&request, key::kJoinCode) != event_.join_code) {
         refuse(c, "加入码不对.||Wrong join code.||<其它>", "wrong join code");
         return true;
     }
-    const int recorder = JsonFunc_std::GetValue_int(&request, 21, 0, 0);
+    const int recorder = RequestCodes::read(&request, key::kRecorderNum).value_or(0);
     c.table = event_.table_of_recorder(recorder);
     if (c.table == 0) {
         refuse(c,
@@ -91,41 +108,53 @@ bool RequestHandler::handle_one(const CommMsg_kk& request, HandledRequest* out) 
         return true;
     }
     out->table = c.table;
+    const std::string n = std::to_string(recorder);
+    const AccessGuard::RecorderAccess access = guard_.check_recorder(recorder, c.table, in.peer);
+    if (access == AccessGuard::RecorderAccess::Refused) {
+        refuse(c,
+               "记录员号 " + n + " 已在另一台设备上使用, 请找裁判.||Recorder " + n +
+                   " is in use on another device; please call the TD.||<其它>",
+               "recorder " + n + " is bound to another address");
+        return true;
+    }
     dispatch(c);
+    if (access == AccessGuard::RecorderAccess::Warned) {
+        c.out->outcome += " (recorder " + n + " is bound to another address)";
+    }
     return !c.storage_failed;
 }
 
 void RequestHandler::dispatch(Context& c) {
     switch (c.out->message) {
-        case 101:
+        case msg::kRecorderSetting:
             return on_join(c);
-        case 103:
+        case msg::kMovementSheet:
             return on_movement(c);
-        case 111:
+        case msg::kBoardList:
             return on_board_list(c);
-        case 115:
+        case msg::kHistoryCheck:
             return on_confirm_history(c);
-        case 116:
+        case msg::kRecheck:
             return on_recheck(c);
-        case 121:
+        case msg::kLineUpForm:
             return on_lineup_get(c);
-        case 123:
+        case msg::kLineUpFilled:
             return on_lineup_set(c);
-        case 131:
+        case msg::kBoardDetail:
             return on_board(c);
-        case 141:
+        case msg::kBoardInput:
             return on_result(c);
-        case 151:
+        case msg::kBid:
             return on_call(c);
-        case 153:
+        case msg::kUndo:
             return on_undo(c);
-        case 155:
+        case msg::kPartnerAlert:
             return on_partner_alert(c);
-        case 159:
+        case msg::kBidListWithTimes:
             return on_bid_times(c);
-        case 181:
+        case msg::kCallTd:
             return on_call_td(c);
-        case 193:
+        case msg::kClearInput:
             return on_clear(c);
         default:
             refuse(c, "未知的消息.||Unknown message.||<其它>", "unknown message");
@@ -133,10 +162,15 @@ void RequestHandler::dispatch(Context& c) {
 }
 
 void RequestHandler::refuse(Context& c, const std::string& bilingual, const std::string& reason) {
-    c.out->answer = CommMsg_kk(999);
+    answer_note(c, bilingual, "refused: " + reason);
+}
+
+void RequestHandler::answer_note(Context& c, const std::string& bilingual,
+                                 const std::string& outcome) {
+    c.out->answer = CommMsg_kk(msg::kNotes);
     JsonFunc_std::Add_str_(&c.out->answer, CommMsg_base::jsonkey_NotesText,
                            ServerTexts::pick(bilingual, c.language));
-    c.out->outcome = "refused: " + reason;
+    c.out->outcome = outcome;
 }
 
 void RequestHandler::refuse_storage(Context& c) {
@@ -146,8 +180,31 @@ void RequestHandler::refuse_storage(Context& c) {
 }
 
 bool RequestHandler::check_td_password(Context& c) {
-    if (JsonFunc_std::GetValue_str(c.request, 23) == event_.td_password) return true;
-    refuse(c, "裁判密码不对.||Wrong TD password.||<其它>", "wrong TD password");
+    const bool correct =
+        JsonFunc_std::GetValue_str(c.request, key::kTdPassword) == event_.td_password;
+    const AccessGuard::PasswordAnswer a = guard_.try_password(c.table, *c.peer, correct);
+    switch (a.verdict) {
+        case AccessGuard::PasswordVerdict::Accepted:
+            return true;
+        case AccessGuard::PasswordVerdict::Wrong:
+            refuse(c, "裁判密码不对.||Wrong TD password.||<其它>", "wrong TD password");
+            break;
+        case AccessGuard::PasswordVerdict::Delayed: {
+            const std::string s = std::to_string(a.wait.count());
+            refuse(c,
+                   "裁判密码错误太多, 请 " + s +
+                       " 秒后再试.||Too many wrong TD passwords; try again in " + s + " s.||<其它>",
+                   "TD password tried too soon");
+            break;
+        }
+        case AccessGuard::PasswordVerdict::LockedOut:
+            refuse(c,
+                   "裁判密码已被锁定, 请裁判在服务器上解锁.||The TD password is locked out here; "
+                   "the TD "
+                   "can lift the lockout at the server.||<其它>",
+                   "TD password locked out");
+            break;
+    }
     return false;
 }
 
@@ -162,8 +219,13 @@ int RequestHandler::current_round(int table) {
     return event_.round_count();
 }
 
-const BoardInfo* RequestHandler::board_in_play(Context& c, int board, bool open_only,
-                                               const Round** round_out) {
+const BoardInfo* RequestHandler::board_in_play(Context& c, std::optional<int> number,
+                                               bool open_only, const Round** round_out) {
+    if (!number) {
+        refuse(c, "牌号不对.||Invalid board number.||<其它>", "board number out of range");
+        return nullptr;
+    }
+    const int board = *number;
     const Round* round = event_.round(current_round(c.table));
     const BoardInfo* info = nullptr;
     if (round != nullptr) {
@@ -230,17 +292,18 @@ void RequestHandler::fill_board_list(Context& c, CommMsg_kk& answer) {
     }
     Json::Value record;
     list.Data_x_Json(&record, true);
-    JsonFunc_std::AddItem_JsonValue(&answer, 85, &record);
-    JsonFunc_std::Add_str_(&answer, 87,
+    JsonFunc_std::AddItem_JsonValue(&answer, key::kRecord, &record);
+    JsonFunc_std::Add_str_(&answer, key::kSubtitle,
                            round->name + " - " + ServerTexts::table_text(*table, c.language));
-    JsonFunc_std::Add_str_(&answer, 121, event_.team(seating->ns_team)->name);
-    JsonFunc_std::Add_str_(&answer, 122, event_.team(seating->ew_team)->name);
+    JsonFunc_std::Add_str_(&answer, key::kHomeTeam, event_.team(seating->ns_team)->name);
+    JsonFunc_std::Add_str_(&answer, key::kAwayTeam, event_.team(seating->ew_team)->name);
 }
 
 void RequestHandler::on_join(Context& c) {
-    c.out->answer = CommMsg_kk(101);
-    JsonFunc_std::Add_str_(&c.out->answer, 2, event_.join_code);
-    JsonFunc_std::Add_int_(&c.out->answer, 21, JsonFunc_std::GetValue_int(c.request, 21, 0, 0));
+    c.out->answer = CommMsg_kk(msg::kRecorderSetting);
+    JsonFunc_std::Add_str_(&c.out->answer, key::kJoinCode, event_.join_code);
+    JsonFunc_std::Add_int_(&c.out->answer, key::kRecorderNum,
+                           RequestCodes::read(c.request, key::kRecorderNum).value_or(0));
     const std::string table = ServerTexts::table_text(*event_.table(c.table), c.language);
     JsonFunc_std::Add_str_(
         &c.out->answer, CommMsg_base::jsonkey_NotesText,
@@ -249,7 +312,7 @@ void RequestHandler::on_join(Context& c) {
 }
 
 void RequestHandler::on_movement(Context& c) {
-    int round_number = JsonFunc_std::GetValue_int(c.request, 12, 0, 0);
+    int round_number = RequestCodes::read(c.request, key::kRound).value_or(-1);
     if (round_number == 0) round_number = current_round(c.table);
     const Round* round = event_.round(round_number);
     if (round == nullptr) {
@@ -265,25 +328,27 @@ void RequestHandler::on_movement(Context& c) {
         row.strTableNum = std::to_string(s.table);
         sheet.m_vecTable.push_back(row);
     }
-    CommMsg_kk& a = c.out->answer = CommMsg_kk(103);
+    CommMsg_kk& a = c.out->answer = CommMsg_kk(msg::kMovementSheet);
     JsonFunc_std::Add_str_(
-        &a, 88,
+        &a, key::kMovementTitles,
         ServerTexts::pick("主队(南北);桌;客队(东西)||Home (NS);Table;Away (EW)||<其它>",
                           c.language));
-    JsonFunc_std::Add_int_(&a, 13, event_.round_count());
-    JsonFunc_std::Add_int_(&a, 12, round_number);
-    JsonFunc_std::Add_int_(&a, 10, c.table);
+    JsonFunc_std::Add_int_(&a, key::kRoundCount, event_.round_count());
+    JsonFunc_std::Add_int_(&a, key::kRound, round_number);
+    JsonFunc_std::Add_int_(&a, key::kTableNum, c.table);
     Json::Value rows;
     sheet.Data_x_Json(&rows, true);
-    JsonFunc_std::AddItem_JsonValue(&a, 85, &rows);
+    JsonFunc_std::AddItem_JsonValue(&a, key::kRecord, &rows);
     c.out->outcome = "ok";
 }
 
 void RequestHandler::on_board_list(Context& c) {
-    CommMsg_kk& a = c.out->answer = CommMsg_kk(111);
+    CommMsg_kk& a = c.out->answer = CommMsg_kk(msg::kBoardList);
     fill_board_list(c, a);
-    JsonFunc_std::Add_bool_byINT(&a, 82, JsonFunc_std::GetValue_bool_byINT(c.request, 82));
-    JsonFunc_std::Add_bool_byINT(&a, 89, JsonFunc_std::GetValue_bool_byINT(c.request, 89));
+    JsonFunc_std::Add_bool_byINT(&a, key::kForClearInput,
+                                 JsonFunc_std::GetValue_bool_byINT(c.request, key::kForClearInput));
+    JsonFunc_std::Add_bool_byINT(&a, key::kCancelTimeout,
+                                 JsonFunc_std::GetValue_bool_byINT(c.request, key::kCancelTimeout));
     c.out->outcome = "ok";
 }
 
@@ -293,8 +358,7 @@ void RequestHandler::on_confirm_history(Context& c) {
         refuse_storage(c);
         return;
     }
-    refuse(c, "结果已确认, 谢谢.||Results confirmed, thank you.||<其它>", "");
-    c.out->outcome = "ok: confirmed";
+    answer_note(c, "结果已确认, 谢谢.||Results confirmed, thank you.||<其它>", "ok: confirmed");
 }
 
 void RequestHandler::on_recheck(Context& c) {
@@ -309,11 +373,12 @@ void RequestHandler::on_recheck(Context& c) {
         row.iBaseScore = r.ns_score;
         history.m_vecHistory.push_back(row);
     }
-    CommMsg_kk& a = c.out->answer = CommMsg_kk(115);
-    JsonFunc_std::Add_str_(&a, 87, ServerTexts::table_text(*event_.table(c.table), c.language));
+    CommMsg_kk& a = c.out->answer = CommMsg_kk(msg::kHistoryCheck);
+    JsonFunc_std::Add_str_(&a, key::kHistoryTitle,
+                           ServerTexts::table_text(*event_.table(c.table), c.language));
     Json::Value rows;
     history.Data_x_Json(&rows, true);
-    JsonFunc_std::AddItem_JsonValue(&a, 85, &rows);
+    JsonFunc_std::AddItem_JsonValue(&a, key::kRecord, &rows);
     c.out->outcome = "ok";
 }
 
@@ -335,17 +400,18 @@ void RequestHandler::on_lineup_get(Context& c) {
     form.strTeamName_away1 = ew->name;
     form.strTableName = event_.round(round_number)->name + " " +
                         ServerTexts::table_text(*event_.table(c.table), c.language);
-    CommMsg_kk& a = c.out->answer = CommMsg_kk(121);
+    CommMsg_kk& a = c.out->answer = CommMsg_kk(msg::kLineUpForm);
     Json::Value record;
     form.Data_x_Json(&record, true);
-    JsonFunc_std::AddItem_JsonValue(&a, 85, &record);
+    JsonFunc_std::AddItem_JsonValue(&a, key::kRecord, &record);
     c.out->outcome = "ok";
 }
 
 void RequestHandler::on_lineup_set(Context& c) {
-    LineUp l{JsonFunc_std::GetValue_str(c.request, 110), JsonFunc_std::GetValue_str(c.request, 111),
-             JsonFunc_std::GetValue_str(c.request, 112),
-             JsonFunc_std::GetValue_str(c.request, 113)};
+    LineUp l{JsonFunc_std::GetValue_str(c.request, key::kNorthName),
+             JsonFunc_std::GetValue_str(c.request, key::kEastName),
+             JsonFunc_std::GetValue_str(c.request, key::kSouthName),
+             JsonFunc_std::GetValue_str(c.request, key::kWestName)};
     for (const std::string* name : {&l.north, &l.east, &l.south, &l.west}) {
         if (name->size() > kMaxNameBytes) {
             refuse(c, "名字太长.||A name is too long.||<其它>", "name too long");
@@ -356,9 +422,9 @@ void RequestHandler::on_lineup_set(Context& c) {
         refuse_storage(c);
         return;
     }
-    CommMsg_kk& a = c.out->answer = CommMsg_kk(111);
+    CommMsg_kk& a = c.out->answer = CommMsg_kk(msg::kBoardList);
     fill_board_list(c, a);
-    JsonFunc_std::Add_str_(&a, 92,
+    JsonFunc_std::Add_str_(&a, key::kUserNotes,
                            ServerTexts::pick("出场表已保存.||Line-up saved.||<其它>", c.language));
     c.out->outcome = "ok";
 }
@@ -369,8 +435,7 @@ void RequestHandler::on_call_td(Context& c) {
         return;
     }
     td_calls_.push_back(c.table);
-    refuse(c, "已呼叫裁判.||The TD has been called.||<其它>", "");
-    c.out->outcome = "ok: TD called";
+    answer_note(c, "已呼叫裁判.||The TD has been called.||<其它>", "ok: TD called");
 }
 
 }  // namespace server

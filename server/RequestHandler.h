@@ -3,15 +3,25 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bridge/BidList_data_zr.h"
 #include "net/CommMsg_kk.h"
+#include "server/AccessGuard.h"
 #include "server/EventConfig.h"
 #include "server/Storage.h"
 
 namespace server {
+
+// A request as it arrived: the message and the address of the peer that
+// sent it (empty for requests handled in process).
+struct IncomingRequest {
+    const CommMsg_kk* message = nullptr;
+    std::string peer;
+};
 
 // What one request produced: the answer to send, and what the log says
 // about it (never the TD password or the join code).
@@ -30,12 +40,15 @@ class RequestHandler {
 public:
     RequestHandler(const EventConfig& event, Storage& storage);
 
-    HandledRequest handle(const CommMsg_kk& request);
+    HandledRequest handle(const CommMsg_kk& request, const std::string& peer = std::string());
     // Several requests in one storage transaction, so that one disk flush
     // commits them all; the answers are only valid, and only to be sent,
     // once this returns. If the commit fails every answer becomes a
     // storage refusal. Answers are in request order.
-    std::vector<HandledRequest> handle_batch(const std::vector<const CommMsg_kk*>& requests);
+    std::vector<HandledRequest> handle_batch(const std::vector<IncomingRequest>& requests);
+
+    // Password lockouts and recorder addresses: what the TD sees and lifts.
+    AccessGuard& access_guard() { return guard_; }
 
     // Called (under the handler's lock) when a table calls the TD.
     void set_td_call_listener(std::function<void(int table)> listener) {
@@ -50,6 +63,7 @@ private:
     // One request being handled.
     struct Context {
         const CommMsg_kk* request = nullptr;
+        const std::string* peer = nullptr;
         int language = 0;
         int table = 0;
         HandledRequest* out = nullptr;
@@ -57,34 +71,38 @@ private:
     };
 
     // False when a write failed (the request's writes are then undone).
-    bool handle_one(const CommMsg_kk& request, HandledRequest* out);
+    bool handle_one(const IncomingRequest& request, HandledRequest* out);
     void dispatch(Context& c);
 
-    void on_join(Context& c);             // 101
-    void on_movement(Context& c);         // 103
-    void on_board_list(Context& c);       // 111
-    void on_confirm_history(Context& c);  // 115
-    void on_recheck(Context& c);          // 116
-    void on_lineup_get(Context& c);       // 121
-    void on_lineup_set(Context& c);       // 123
-    void on_board(Context& c);            // 131
-    void on_result(Context& c);           // 141
-    void on_call(Context& c);             // 151
-    void on_undo(Context& c);             // 153
-    void on_partner_alert(Context& c);    // 155
-    void on_bid_times(Context& c);        // 159
-    void on_call_td(Context& c);          // 181
-    void on_clear(Context& c);            // 193
+    void on_join(Context& c);             // msg::kRecorderSetting
+    void on_movement(Context& c);         // msg::kMovementSheet
+    void on_board_list(Context& c);       // msg::kBoardList
+    void on_confirm_history(Context& c);  // msg::kHistoryCheck
+    void on_recheck(Context& c);          // msg::kRecheck
+    void on_lineup_get(Context& c);       // msg::kLineUpForm
+    void on_lineup_set(Context& c);       // msg::kLineUpFilled
+    void on_board(Context& c);            // msg::kBoardDetail
+    void on_result(Context& c);           // msg::kBoardInput
+    void on_call(Context& c);             // msg::kBid
+    void on_undo(Context& c);             // msg::kUndo
+    void on_partner_alert(Context& c);    // msg::kPartnerAlert
+    void on_bid_times(Context& c);        // msg::kBidListWithTimes
+    void on_call_td(Context& c);          // msg::kCallTd
+    void on_clear(Context& c);            // msg::kClearInput
 
-    // Answers 999 with the picked text; `reason` is the log's English.
+    // Answers msg::kNotes with the picked text; `reason` is the log's English.
     void refuse(Context& c, const std::string& bilingual, const std::string& reason);
+    // Answers msg::kNotes with the picked text for a request that succeeded.
+    void answer_note(Context& c, const std::string& bilingual, const std::string& outcome);
     void refuse_storage(Context& c);
     bool check_td_password(Context& c);
 
     // The board of the table's current round, or a refusal (then nullptr).
     // `open_only` also refuses a board whose result is in.
-    const BoardInfo* board_in_play(Context& c, int board, bool open_only, const Round** round);
-    // The open tray board named by key 25, or a refusal (then nullptr).
+    // `board` nullopt: a board number that was no whole number.
+    const BoardInfo* board_in_play(Context& c, std::optional<int> board, bool open_only,
+                                   const Round** round);
+    // The open tray board named by key::kBoardNum, or a refusal (then nullptr).
     const BoardInfo* tray_board_in_play(Context& c, const Round** round);
 
     BidList_data_zr bidding_of(int table, int board);
@@ -98,7 +116,11 @@ private:
     const EventConfig& event_;
     Storage& storage_;
     std::mutex mutex_;
+    AccessGuard guard_;
     std::function<void(int)> td_call_listener_;
+    // Boards (table, board) whose last call was taken back by a fast undo:
+    // the next fast undo there waits for a new call.
+    std::set<std::pair<int, int>> fast_undone_;
     // Tables whose TD call waits for the batch's commit to be reported.
     std::vector<int> td_calls_;
 };

@@ -1,10 +1,12 @@
 // The bidding tray's requests: a board to enter, calls, alerts, undo and
 // the TD's view of the calls with their times.
-#include "bridge/BoardOne_InputData.h"
 #include "bridge/BidList_data_zr.h"
+#include "bridge/BoardOne_InputData.h"
 #include "bridge/CBid_static.h"
 #include "bridge/CSeat_const.h"
 #include "net/JsonFunc_std.h"
+#include "net/Protocol.h"
+#include "server/RequestCodes.h"
 #include "server/RequestHandler.h"
 #include "server/ServerTexts.h"
 #include "util/Clock.h"
@@ -34,20 +36,20 @@ void RequestHandler::fill_board_record(Context& c, CommMsg_kk& answer, const Rou
     }
     Json::Value value;
     record.Data_x_Json_BoardOne_recorder(&value, true);
-    JsonFunc_std::AddItem_JsonValue(&answer, 85, &value);
+    JsonFunc_std::AddItem_JsonValue(&answer, key::kRecord, &value);
 }
 
 void RequestHandler::on_board(Context& c) {
     const Round* round = nullptr;
     const BoardInfo* board =
-        board_in_play(c, JsonFunc_std::GetValue_int(c.request, 25, 0, 0), true, &round);
+        board_in_play(c, RequestCodes::read(c.request, key::kBoardNum), true, &round);
     if (board == nullptr) return;
     if (round->mode == BoardMode::Tray &&
         !storage_.mark_opened(c.table, board->number, util::Clock::wall_seconds())) {
         refuse_storage(c);
         return;
     }
-    CommMsg_kk& a = c.out->answer = CommMsg_kk(131);
+    CommMsg_kk& a = c.out->answer = CommMsg_kk(msg::kBoardDetail);
     fill_board_record(c, a, *round, *board);
     c.out->outcome = "ok";
 }
@@ -55,7 +57,7 @@ void RequestHandler::on_board(Context& c) {
 const BoardInfo* RequestHandler::tray_board_in_play(Context& c, const Round** round_out) {
     const Round* round = nullptr;
     const BoardInfo* board =
-        board_in_play(c, JsonFunc_std::GetValue_int(c.request, 25, 0, 0), true, &round);
+        board_in_play(c, RequestCodes::read(c.request, key::kBoardNum), true, &round);
     if (board == nullptr) return nullptr;
     if (round->mode != BoardMode::Tray) {
         refuse(c, "这副牌不用叫牌盒.||This board is not bid on the tray.||<其它>",
@@ -72,13 +74,19 @@ void RequestHandler::on_call(Context& c) {
     if (board == nullptr) return;
     BidList_data_zr bidding = bidding_of(c.table, board->number);
     if (BidList_data_zr::without_partner_alerts(bidding.BidList_2_str(std::string(), true)) !=
-        BidList_data_zr::without_partner_alerts(JsonFunc_std::GetValue_str(c.request, 83))) {
+        BidList_data_zr::without_partner_alerts(
+            JsonFunc_std::GetValue_str(c.request, key::kBidding))) {
         refuse(c, "叫牌记录不一致, 请刷新.||The bidding has changed, please refresh.||<其它>",
                "bidding out of step");
         return;
     }
-    const int code = JsonFunc_std::GetValue_int(c.request, 27, 0, 0);
-    const char bid = code >= 0 && code < 128 ? static_cast<char>(code) : 0;
+    const std::optional<int> code =
+        RequestCodes::read(c.request, key::kBid, CBid_static::kFirstBid, CBid_static::kRedouble);
+    if (!code) {
+        refuse(c, "叫品不对.||Invalid call.||<其它>", "call code out of range");
+        return;
+    }
+    const char bid = static_cast<char>(*code);
     const std::string rule = bidding.IsYouXiaoBid(bid);
     if (!rule.empty()) {
         refuse(c, rule, "call refused: " + ServerTexts::pick(rule, 1));
@@ -86,16 +94,18 @@ void RequestHandler::on_call(Context& c) {
     }
     StoredCall call;
     call.code = bid;
-    call.alert_self = JsonFunc_std::GetValue_bool_byINT(c.request, 82);
+    call.alert_self = JsonFunc_std::GetValue_bool_byINT(c.request, key::kOwnAlert);
     call.at = util::Clock::wall_seconds();
     if (!storage_.append_call(c.table, board->number, static_cast<int>(bidding.m_vecBid.size()),
                               call)) {
         refuse_storage(c);
         return;
     }
-    CommMsg_kk& a = c.out->answer = CommMsg_kk(151);
-    JsonFunc_std::Add_int_(&a, 27, bid);
-    JsonFunc_std::Add_bool_byINT(&a, 82, call.alert_self);
+    // A new call is what allows the next fast undo.
+    fast_undone_.erase({c.table, board->number});
+    CommMsg_kk& a = c.out->answer = CommMsg_kk(msg::kBid);
+    JsonFunc_std::Add_int_(&a, key::kBid, bid);
+    JsonFunc_std::Add_bool_byINT(&a, key::kOwnAlert, call.alert_self);
     c.out->outcome = "ok: " + CBid_static::GetShowText_bid(bid, 1);
 }
 
@@ -104,11 +114,13 @@ void RequestHandler::on_undo(Context& c) {
     const BoardInfo* board = tray_board_in_play(c, &round);
     if (board == nullptr) return;
     const auto calls = storage_.calls(c.table, board->number);
-    const std::string password = JsonFunc_std::GetValue_str(c.request, 23);
-    const bool fast = JsonFunc_std::GetValue_bool_byINT(c.request, 82);
+    const std::string password = JsonFunc_std::GetValue_str(c.request, key::kTdPassword);
+    const bool fast =
+        JsonFunc_std::GetValue_bool_byINT(c.request, key::kFastUndo) && password.empty();
     // A typed password is always judged; only an undo without one may go
-    // the fast way, and only for a call that is still fresh.
-    if (!password.empty() || !fast) {
+    // the fast way, only for a call that is still fresh, and only once: the
+    // players take back the call just made, not a run of calls one by one.
+    if (!fast) {
         if (!check_td_password(c)) return;
     } else if (!event_.fast_undo_allowed) {
         refuse(c,
@@ -123,6 +135,13 @@ void RequestHandler::on_undo(Context& c) {
                "password.||<其它>",
                "fast undo too late");
         return;
+    } else if (fast_undone_.count({c.table, board->number}) != 0) {
+        refuse(
+            c,
+            "快速撤回只能撤回刚叫的一次叫牌, 请输入裁判密码.||A fast undo takes back only the call "
+            "just made, enter the TD password.||<其它>",
+            "second fast undo");
+        return;
     }
     if (calls.empty()) {
         refuse(c, "没有可撤回的叫牌.||There is no call to undo.||<其它>", "nothing to undo");
@@ -132,22 +151,25 @@ void RequestHandler::on_undo(Context& c) {
         refuse_storage(c);
         return;
     }
-    CommMsg_kk& a = c.out->answer = CommMsg_kk(131);
+    if (fast) fast_undone_.insert({c.table, board->number});
+    CommMsg_kk& a = c.out->answer = CommMsg_kk(msg::kBoardDetail);
     fill_board_record(c, a, *round, *board);
-    c.out->outcome = fast && password.empty() ? "ok: fast undo" : "ok: undo";
+    c.out->outcome = fast ? "ok: fast undo" : "ok: undo";
 }
 
 void RequestHandler::on_partner_alert(Context& c) {
     const Round* round = nullptr;
     const BoardInfo* board = tray_board_in_play(c, &round);
     if (board == nullptr) return;
-    const int seat = JsonFunc_std::GetValue_int(c.request, 14, 0, 0);
+    const std::optional<int> seat = RequestCodes::read(c.request, key::kSeat, 0, 3);
+    if (!seat) {
+        refuse(c, "座位不对.||Invalid seat.||<其它>", "seat out of range");
+        return;
+    }
     const auto calls = storage_.calls(c.table, board->number);
     int last = -1;
-    if (seat >= 0 && seat <= 3) {
-        for (int i = 0; i < static_cast<int>(calls.size()); ++i) {
-            if ((CSeat_const::dealer_of_board(board->number) + i) % 4 == seat) last = i;
-        }
+    for (int i = 0; i < static_cast<int>(calls.size()); ++i) {
+        if ((CSeat_const::dealer_of_board(board->number) + i) % 4 == *seat) last = i;
     }
     if (last < 0) {
         refuse(c, "这一家还没有叫牌.||That seat has not called yet.||<其它>",
@@ -158,16 +180,17 @@ void RequestHandler::on_partner_alert(Context& c) {
         refuse_storage(c);
         return;
     }
-    CommMsg_kk& a = c.out->answer = CommMsg_kk(155);
-    JsonFunc_std::Add_int_(&a, 14, seat);
+    CommMsg_kk& a = c.out->answer = CommMsg_kk(msg::kPartnerAlert);
+    JsonFunc_std::Add_int_(&a, key::kSeat, *seat);
     c.out->outcome = "ok";
 }
 
 void RequestHandler::on_bid_times(Context& c) {
     if (!check_td_password(c)) return;
-    const int board = JsonFunc_std::GetValue_int(c.request, 25, 0, 0);
-    if (event_.board(board) == nullptr) {
-        const std::string n = std::to_string(board);
+    const std::optional<int> number = RequestCodes::read(c.request, key::kBoardNum);
+    const int board = number.value_or(0);
+    if (!number || event_.board(board) == nullptr) {
+        const std::string n = number ? std::to_string(board) : std::string("?");
         refuse(c, "没有牌 " + n + ".||There is no board " + n + ".||<其它>", "no board " + n);
         return;
     }
@@ -185,9 +208,9 @@ void RequestHandler::on_bid_times(Context& c) {
         text += cell;
         previous = call.at;
     }
-    CommMsg_kk& a = c.out->answer = CommMsg_kk(159);
-    JsonFunc_std::Add_str_(&a, 83, text);
-    JsonFunc_std::Add_int_(&a, 25, board);
+    CommMsg_kk& a = c.out->answer = CommMsg_kk(msg::kBidListWithTimes);
+    JsonFunc_std::Add_str_(&a, key::kBidListTimes, text);
+    JsonFunc_std::Add_int_(&a, key::kBoardNum, board);
     c.out->outcome = "ok";
 }
 

@@ -4,7 +4,9 @@
 #include "bridge/CCard_brg.h"
 #include "bridge/DuplicateScore.h"
 #include "net/JsonFunc_std.h"
+#include "net/Protocol.h"
 #include "server/RangeText.h"
+#include "server/RequestCodes.h"
 #include "server/RequestHandler.h"
 #include "server/ServerTexts.h"
 #include "util/Clock.h"
@@ -14,30 +16,74 @@ namespace server {
 
 namespace {
 
-bool is_card(char c) {
-    return static_cast<unsigned char>(c - 48) < 52;
+bool is_card(int code) {
+    return code >= CCard_brg::kFirstCard && code <= CCard_brg::kLastCard;
+}
+
+// The coded members of a board input, as the terminal sent them.
+struct InputCodes {
+    std::optional<int> board, contract, doubled, declarer, lead, result;
+};
+
+InputCodes read_input_codes(const Json::Value& record) {
+    InputCodes in;
+    in.board = RequestCodes::read(&record, key::kInputBoardNum);
+    in.contract = RequestCodes::read(&record, key::kInputContract, 0, CBid_static::kPass);
+    if (in.contract && *in.contract != 0 && *in.contract < CBid_static::kFirstBid) {
+        in.contract.reset();
+    }
+    in.doubled = RequestCodes::read(&record, key::kInputDouble, 0, CBid_static::kRedouble);
+    if (in.doubled && *in.doubled != 0 && *in.doubled != CBid_static::kDouble &&
+        *in.doubled != CBid_static::kRedouble) {
+        in.doubled.reset();
+    }
+    in.declarer = RequestCodes::read(&record, key::kInputDeclarer, -1, 3);
+    in.lead = RequestCodes::read(&record, key::kInputLead, 0, CCard_brg::kLastCard);
+    if (in.lead && *in.lead != 0 && *in.lead != CCard_brg::kNoCard && !is_card(*in.lead)) {
+        in.lead.reset();
+    }
+    in.result = RequestCodes::read(&record, key::kInputResult, -13, BoardOne_InputData::kNoResult);
+    return in;
 }
 
 }  // namespace
 
 void RequestHandler::on_result(Context& c) {
-    Json::Value value = JsonFunc_std::GetItem_JsonValue(c.request, 85);
+    Json::Value value = JsonFunc_std::GetItem_JsonValue(c.request, key::kRecord);
     if (!value.isObject()) {
         refuse(c, "没有牌的录入.||The board input is missing.||<其它>", "no record");
         return;
     }
-    BoardOne_InputData input;
-    input.Data_x_Json_BoardOne_recorder(&value, false);
+    // Every code is judged as the number that was sent, before it is
+    // narrowed to the byte it is stored as, whatever the board's mode makes
+    // of it.
+    const InputCodes in = read_input_codes(value);
+    if (!in.contract || !in.doubled) {
+        refuse(c, "定约不对.||Invalid contract.||<其它>", "contract or double code out of range");
+        return;
+    }
+    if (!in.declarer) {
+        refuse(c, "庄家不对.||Invalid declarer.||<其它>", "declarer out of range");
+        return;
+    }
+    if (!in.lead) {
+        refuse(c, "首攻不对.||Invalid opening lead.||<其它>", "lead code out of range");
+        return;
+    }
+    if (!in.result) {
+        refuse(c, "结果不可能.||Impossible result.||<其它>", "result out of range");
+        return;
+    }
     const Round* round = nullptr;
-    const BoardInfo* board = board_in_play(c, input.iBoardNum, true, &round);
+    const BoardInfo* board = board_in_play(c, in.board, true, &round);
     if (board == nullptr) return;
 
     StoredResult r;
     r.table = c.table;
     r.board = board->number;
     r.round = round->number;
-    r.lead = input.charOpenLeader == 0 ? CCard_brg::kNoCard : input.charOpenLeader;
-    r.result = input.iResult_Contract;
+    r.lead = *in.lead == 0 ? CCard_brg::kNoCard : static_cast<char>(*in.lead);
+    r.result = *in.result;
     r.at = util::Clock::wall_seconds();
     if (round->mode == BoardMode::Tray) {
         // The contract is the stored auction's, whatever the record says.
@@ -50,9 +96,9 @@ void RequestHandler::on_result(Context& c) {
         r.doubled = bidding.IsDoubleContract();
         r.declarer = bidding.calcSeatNum_Declarer(board->number);
     } else {
-        r.contract = input.charBid_contract;
-        r.doubled = input.charDouble;
-        r.declarer = input.iDeclarerNum;
+        r.contract = static_cast<char>(*in.contract);
+        r.doubled = static_cast<char>(*in.doubled);
+        r.declarer = *in.declarer;
     }
 
     const bool passed_out = r.contract == CBid_static::kPass;
@@ -81,10 +127,6 @@ void RequestHandler::on_result(Context& c) {
             refuse(c, "庄家不对.||Invalid declarer.||<其它>", "invalid declarer");
             return;
         }
-        if (r.lead != CCard_brg::kNoCard && !is_card(r.lead)) {
-            refuse(c, "首攻不对.||Invalid opening lead.||<其它>", "invalid lead");
-            return;
-        }
         if (!bridge::DuplicateScore::is_possible_result(CBid_static::GetLevel_fromBid(r.contract),
                                                         r.result)) {
             refuse(c, "结果不可能.||Impossible result.||<其它>", "impossible result");
@@ -102,15 +144,16 @@ void RequestHandler::on_result(Context& c) {
         refuse_storage(c);
         return;
     }
-    CommMsg_kk& a = c.out->answer = CommMsg_kk(111);
+    CommMsg_kk& a = c.out->answer = CommMsg_kk(msg::kBoardList);
     fill_board_list(c, a);
-    JsonFunc_std::Add_str_(&a, 92, ServerTexts::board_score(r, round->mode, c.language));
+    JsonFunc_std::Add_str_(&a, key::kUserNotes,
+                           ServerTexts::board_score(r, round->mode, c.language));
     c.out->outcome = "ok: " + ServerTexts::board_score(r, round->mode, 1);
 }
 
 void RequestHandler::on_clear(Context& c) {
     if (!check_td_password(c)) return;
-    const auto ranges = RangeText::parse(JsonFunc_std::GetValue_str(c.request, 25));
+    const auto ranges = RangeText::parse(JsonFunc_std::GetValue_str(c.request, key::kBoardRange));
     if (!ranges) {
         refuse(c, "牌号不对.||Invalid board numbers.||<其它>", "invalid board range");
         return;
@@ -133,7 +176,7 @@ void RequestHandler::on_clear(Context& c) {
             return;
         }
     }
-    const bool cancel_mode = JsonFunc_std::GetValue_bool_byINT(c.request, 89);
+    const bool cancel_mode = JsonFunc_std::GetValue_bool_byINT(c.request, key::kCancelTimeout);
     IntArray_bb shown;
     for (int b : boards) shown.m_vecNum.push_back(b);
     std::string done_text;
@@ -165,15 +208,15 @@ void RequestHandler::on_clear(Context& c) {
         done_text = ServerTexts::pick("已取消牌 ||Cancelled boards ||<其它>", c.language);
     } else {
         if (!storage_.clear_boards(c.table, boards,
-                                   JsonFunc_std::GetValue_bool_byINT(c.request, 82))) {
+                                   JsonFunc_std::GetValue_bool_byINT(c.request, key::kClearBids))) {
             refuse_storage(c);
             return;
         }
         done_text = ServerTexts::pick("已清除牌 ||Cleared boards ||<其它>", c.language);
     }
-    CommMsg_kk& a = c.out->answer = CommMsg_kk(111);
+    CommMsg_kk& a = c.out->answer = CommMsg_kk(msg::kBoardList);
     fill_board_list(c, a);
-    JsonFunc_std::Add_str_(&a, 92, done_text + shown.getTipString());
+    JsonFunc_std::Add_str_(&a, key::kUserNotes, done_text + shown.getTipString());
     c.out->outcome =
         std::string(cancel_mode ? "ok: cancelled " : "ok: cleared ") + shown.getTipString();
 }

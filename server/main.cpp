@@ -119,18 +119,17 @@ int main(int argc, char** argv) {
     }
     raise_descriptor_limit();
 
-    server::RequestLog log(&std::cout);
+    server::RequestLog log(&std::cout, &std::cerr);
     server::RequestHandler handler(*event, *storage);
-    handler.set_td_call_listener([&log](int table) {
-        std::cerr << "*** The TD is called to table " << table << " ***" << std::endl;
-        log.note("TD called to table " + std::to_string(table));
-    });
+    handler.set_td_call_listener(
+        [&log](int table) { log.alert("TD called to table " + std::to_string(table)); });
+    log.watch(handler.access_guard());
     server::ListenerOptions options;
     options.address = a.listen;
     options.port = a.port;
     options.stop_on_signals = true;
     server::Listener listener(
-        [&handler](const std::vector<const CommMsg_kk*>& batch) {
+        [&handler](const std::vector<server::IncomingRequest>& batch) {
             return handler.handle_batch(batch);
         },
         log, options);

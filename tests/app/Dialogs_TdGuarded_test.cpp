@@ -3,6 +3,7 @@
 // with times.
 // Loopback addresses: 127.0.7.10 and up, one per test.
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include "Dialogs_scenario.h"
@@ -12,6 +13,8 @@
 #include "dialogs/Dlg_CallReferee.h"
 #include "dialogs/Dlg_ClearInput.h"
 #include "dialogs/Dlg_InputPWD_TD.h"
+#include "dialogs/Dlg_Undo.h"
+#include "engine/base/FileUtils.h"
 #include "engine/scene/CheckBox.h"
 #include "engine/scene/EditBox.h"
 #include "net/JsonFunc_std.h"
@@ -85,6 +88,12 @@ TEST_F(TdDialogs, ReCheckRefusesOneLetterAndSendsASingleChineseCharacter) {
     EXPECT_EQ(sent_recheck[0]["23"].asString(), "裁");
     EXPECT_EQ(sent_recheck[0]["2"].asString(), "DEMO2026");
     EXPECT_EQ(find_node("Dlg_InputPWD_TD"), nullptr);
+    // Nor is it in any file the terminal wrote.
+    for (const auto& f : std::filesystem::recursive_directory_iterator(data_dir())) {
+        std::string text;
+        engine::FileUtils::read_file(f.path().string(), text);
+        EXPECT_EQ(text.find("裁"), std::string::npos) << f.path();
+    }
 }
 
 TEST_F(TdDialogs, ThePasswordIsForgottenWhenAGuardedDialogCloses) {
@@ -152,8 +161,9 @@ TEST_F(TdDialogs, TickedBoardsGoAsARangeTextWithTheFlagsOfTheMode) {
     struct Case {
         bool cancel_mode;
         bool tick_clear_bids;
+        const char* password;  // one Chinese character is three bytes: enough
     };
-    const Case cases[] = {{false, false}, {false, true}, {true, false}};
+    const Case cases[] = {{false, false, "td-demo"}, {false, true, "裁"}, {true, false, "td-demo"}};
     std::size_t expected = 0;
     for (const Case& c : cases) {
         Dlg_ClearInput* dlg = clear_input({1, 2, 3, 4, 5, 6}, c.cancel_mode);
@@ -167,12 +177,12 @@ TEST_F(TdDialogs, TickedBoardsGoAsARangeTextWithTheFlagsOfTheMode) {
         if (c.cancel_mode) clear_bids->set_selected(true);
         tick(dlg, {5, 1, 2, 3});
         ASSERT_TRUE(tap(dlg->getEditBox_Password()));
-        ASSERT_TRUE(type("td-demo"));
+        ASSERT_TRUE(type(c.password));
         ASSERT_TRUE(tap(dlg->GetButton_sure()));
         ASSERT_TRUE(wait_sent(msg::kClearInput, ++expected));
         const Json::Value m = sent(msg::kClearInput).back();
         EXPECT_EQ(m["25"].asString(), "1~3,5");
-        EXPECT_EQ(m["23"].asString(), "td-demo");
+        EXPECT_EQ(m["23"].asString(), c.password);
         EXPECT_EQ(m.isMember("82"), c.tick_clear_bids);
         EXPECT_EQ(m.isMember("89"), c.cancel_mode);
         if (c.cancel_mode) {
@@ -263,6 +273,34 @@ TEST_F(TdDialogs, CallTdAsksNoCodeAndSendsTheCallOnOk) {
     for (const std::string& k : m.getMemberNames()) keys.insert(k);
     EXPECT_EQ(keys, (std::set<std::string>{"pub_MsgID", "99", "21", "2", "97"}));
     EXPECT_EQ(find_node("Dlg_CallReferee"), nullptr);
+}
+
+TEST_F(TdDialogs, WhileTheTrayIsShownUndoAndTheBidListTakeItsBoard) {
+    start();
+    Json::Value board = answer_message(msg::kBoardDetail);
+    Json::Value record(Json::objectValue);
+    record["1"] = 1;
+    record["3"] = 6;
+    board["85"] = record;
+    peer().answer(msg::kBoardDetail, board);
+    scene()->OnBtn_BoardNum_newfunc(6);
+    ASSERT_TRUE(run_until([&] { return scene()->is_tray_visible(); }));
+    ASSERT_TRUE(run_until([&] { return scene()->pending_answers() == 0; }));
+
+    open_menu_command("View bid list");
+    Dlg_BidList* bids = scene()->getDlg_BidList();
+    ASSERT_TRUE(bids->is_visible());
+    EXPECT_EQ(bids->getEditBox_BoardNum()->get_text(), "6");
+    // Board 6 is dealt by East: blanks under West and North.
+    EXPECT_EQ(bids->cell_labels().size(), 2u);
+    ASSERT_TRUE(tap(bids->GetButton_cancel()));
+
+    open_menu_command("Undo");
+    auto* undo = static_cast<Dlg_Undo*>(find_node("Dlg_Undo"));
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->get_iBoardNum(), 6);
+    ASSERT_TRUE(tap(undo->GetButton_cancel()));
+    EXPECT_TRUE(sent(msg::kUndo).empty());
 }
 
 // --- the bid list viewer ------------------------------------------------

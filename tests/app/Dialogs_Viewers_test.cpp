@@ -32,17 +32,22 @@ const char* const kHome[] = {"Alice Chen", "Bo Li",   "Carla Diaz", "Dev Patel",
 const char* const kAway[] = {"Gina Rossi",  "Hugo Martin", "Ivan Petrov", "Jun Sato",
                              "Kara Okafor", "Luis Gomez",  "Mia Novak",   "Nils Lund"};
 
-Set_Line_up_toPad two_teams() {
+const char* const kHomeCn[] = {"陈爱丽", "李博", "张卡拉", "王德福",
+                               "刘宜林", "吴峰", "何嘉欣", "金花"};
+const char* const kAwayCn[] = {"罗吉娜", "马雨果", "彭伊万", "佐藤俊",
+                               "欧卡拉", "高路易", "倪米娅", "伦尼尔"};
+
+Set_Line_up_toPad two_teams(bool chinese = false) {
     Set_Line_up_toPad form;
-    form.strTeamName_home = "Northern Lights";
-    form.strTeamName_away1 = "Harbour Club";
-    for (const char* n : kHome) form.m_arrPlayers_home.AddOne(n, false);
-    for (const char* n : kAway) form.m_arrPlayers_away.AddOne(n, false);
-    form.strPlayerN = "Alice Chen";
-    form.strPlayerS = "Bo Li";
-    form.strPlayerE = "Gina Rossi";
+    form.strTeamName_home = chinese ? "北光队" : "Northern Lights";
+    form.strTeamName_away1 = chinese ? "海港俱乐部" : "Harbour Club";
+    for (const char* n : chinese ? kHomeCn : kHome) form.m_arrPlayers_home.AddOne(n, false);
+    for (const char* n : chinese ? kAwayCn : kAway) form.m_arrPlayers_away.AddOne(n, false);
+    form.strPlayerN = chinese ? kHomeCn[0] : kHome[0];
+    form.strPlayerS = chinese ? kHomeCn[1] : kHome[1];
+    form.strPlayerE = chinese ? kAwayCn[0] : kAway[0];
     form.strPlayerW = "";
-    form.strTableName = "Round 2 Open room";
+    form.strTableName = chinese ? "第2轮 开室" : "Round 2 Open room";
     return form;
 }
 
@@ -412,7 +417,7 @@ protected:
             tap(static_cast<MovementSheet_group::Dlg_MovementSheet*>(find_node("Dlg_MovementSheet"))
                     ->GetButton_cancel()));
 
-        scene()->open_line_up(two_teams());
+        scene()->open_line_up(two_teams(lang == "cn"));
         auto* lineup = static_cast<Dlg_Fill_Line_Up*>(find_node("Dlg_Fill_Line_Up"));
         shot("line-up-" + lang);
         ASSERT_TRUE(tap(lineup->getBtn_PlayerName_e()));

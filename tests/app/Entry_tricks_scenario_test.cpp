@@ -15,7 +15,7 @@ using Panel = Input_WinTrick_Ctrl;
 
 const char* const kNoteDeclarer = "请选择庄家||Please select the declarer||<其它>";
 const char* const kNoteSuit = "请选择花色||Please select the suit||<其它>";
-const char* const kNoteTricks = "请选择结果||Please select the tricks won||<其它>";
+const char* const kNoteTricks = "请选择结果||Please select the result||<其它>";
 const char* const kNoteCheck = "请检查||Please carefully check||<其它>";
 
 class EntryTricks : public EntryTest {

@@ -218,6 +218,9 @@ TEST_F(MainScene, AHostileBoardListShowsWhatFitsAndNeverShrinksAButtonBelowOneUn
 
 TEST_F(MainScene, PressingRefreshAgainWithinTwoSecondsOnlyClearsTheNames) {
     start();
+    // The clock stands still from here, so that a slow machine cannot let
+    // two seconds pass between the two presses.
+    advance(0);
     refresh_with({{1, true}, {2, true}});
     ASSERT_EQ(entries("Label", "Bo Li").size(), 1u);
     ASSERT_TRUE(tap(scene()->getButton_Refresh_()));

@@ -12,6 +12,7 @@
 #include "net/JsonFunc_std.h"
 #include "net/Protocol.h"
 #include "panels/Input_Tray2024_Ctrl.h"
+#include "ui/PublicFunc_ui.h"
 
 namespace test_support {
 namespace {
@@ -19,7 +20,9 @@ namespace {
 constexpr int kPass = 67;
 constexpr int kDouble = 68;
 constexpr int kRedouble = 69;
-constexpr int call(int level, int strain) { return 27 + 5 * level + strain; }
+constexpr int call(int level, int strain) {
+    return 27 + 5 * level + strain;
+}
 
 // The bidding as the server sends it: code, then a mark per call.
 std::string bidding(const std::vector<int>& codes) {
@@ -120,8 +123,9 @@ protected:
     }
 
     engine::Point suit_home(int suit) {
-        const engine::Rect r = Input_Tray2024_Ctrl::RectFunc_Tray_2024::calcRect_btnSuit_OpenningLead(
-            tray()->layout_area(), suit);
+        const engine::Rect r =
+            Input_Tray2024_Ctrl::RectFunc_Tray_2024::calcRect_btnSuit_OpenningLead(
+                tray()->layout_area(), suit);
         return engine::Point(r.mid_x(), r.mid_y());
     }
 
@@ -168,6 +172,8 @@ TEST_F(Tray, AWholeAuctionWithAnOwnAlertIsAcknowledgedOnTheRightSideOnly) {
     ASSERT_TRUE(tap(tray()->getBtn_CallBidBox_()));
     EXPECT_FALSE(box()->is_visible());
     EXPECT_EQ(entries("Label", "Alert status, Cannot bid.").size(), 1u);
+    // Told to East, who pressed Bid.
+    EXPECT_EQ(find_node("MessageBox_20181012")->get_rotation(), 270);
     close_notes();
 
     ASSERT_TRUE(tap(tray()->getBtn_SawTheAlert_Seat(1)));
@@ -291,6 +297,7 @@ TEST_F(Tray, ACardOnTheTraysOwnSideCannotBeAlertedAndSaysSoInBothLanguages) {
                       "alerted here.")
                   .size(),
               1u);
+    EXPECT_EQ(find_node("MessageBox_20181012")->get_rotation(), 90);  // West, beside South
     close_notes();
     open_board(1, bidding({call(1, 0)}));  // East to call: north-east
     ASSERT_TRUE(tap(tray()->bid_cards()[0].get()));
@@ -299,6 +306,7 @@ TEST_F(Tray, ACardOnTheTraysOwnSideCannotBeAlertedAndSaysSoInBothLanguages) {
                       "alerted here.")
                   .size(),
               1u);
+    EXPECT_EQ(find_node("MessageBox_20181012")->get_rotation(), 270);  // East, beside North
     close_notes();
     // Without a screen nothing can be alerted.
     open_board(1, bidding({call(1, 0), kPass}), false);
@@ -608,10 +616,11 @@ TEST_F(Tray, TheResultBoxesFollowTheContractLevel) {
     };
     const Case cases[] = {
         {1, {"make", "+1", "+2", "+3", "+4", "+5", "+6", "-1", "-2", "-3", "-4", "-5", "-6", "-7"}},
-        {7, {"make", "-1", "-2", "-3", "-4", "-5", "-6", "-7", "-8", "-9", "-10", "-11", "-12",
-             "-13"}},
-        {4, {"make", "+1", "+2", "+3", "-1", "-2", "-3", "-4", "-5", "-6", "-7", "-8", "-9",
-             "-10"}},
+        {7,
+         {"make", "-1", "-2", "-3", "-4", "-5", "-6", "-7", "-8", "-9", "-10", "-11", "-12",
+          "-13"}},
+        {4,
+         {"make", "+1", "+2", "+3", "-1", "-2", "-3", "-4", "-5", "-6", "-7", "-8", "-9", "-10"}},
     };
     for (const Case& c : cases) {
         open_board(1, bidding({call(c.level, 2), kPass, kPass, kPass}));
@@ -620,7 +629,8 @@ TEST_F(Tray, TheResultBoxesFollowTheContractLevel) {
         ASSERT_TRUE(tap(tray()->getCheckBox_Openning_Rank(2)));
         for (int k = 0; k < 14; ++k) {
             EXPECT_TRUE(tray()->getCheckBox_Result_(k)->is_visible());
-            EXPECT_EQ(tray()->getLabel_Result_(k)->get_string(), c.labels[static_cast<std::size_t>(k)]);
+            EXPECT_EQ(tray()->getLabel_Result_(k)->get_string(),
+                      c.labels[static_cast<std::size_t>(k)]);
         }
         EXPECT_EQ(tray()->getLabel_Result_(0)->get_text_color(), engine::Color4B(192, 0, 0, 255));
         EXPECT_EQ(tray()->getLabel_Result_(13)->get_text_color(), engine::Color4B(0, 0, 144, 255));
@@ -677,11 +687,16 @@ TEST_F(Tray, UndoRightAfterACallNeedsNoPasswordAndTheNextOneDoes) {
     ASSERT_TRUE(run_until([&] { return notes_boxes() == 1; }));
     close_notes();
 
-    // The next undo before another call asks for the TD's password.
-    dlg = scene()->getDlg_Undo();
-    dlg->ImportData_and_ShowDlg_Undo(scene()->tray_board());
+    // The next undo before another call asks for the TD's password; the
+    // menu's Undo names the tray's board.
+    ASSERT_TRUE(tap(scene()->getBtn_setting_2024()));
+    ASSERT_TRUE(tap(find_node("Button", "Undo")));
+    dlg = static_cast<Dlg_Undo*>(find_node("Dlg_Undo"));
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->getLabel_DlgTitle1()->get_string(), "  Bid undo  7");
     EXPECT_TRUE(dlg->getLabel_Title_Password()->is_visible());
     ASSERT_TRUE(dlg->getEditBox_Password()->is_visible());
+    EXPECT_EQ(dlg->getEditBox_Password()->get_font_color(), engine::Color4B(0, 0, 0, 255));
     ASSERT_TRUE(tap(dlg->getEditBox_Password()));
     ASSERT_TRUE(type("td-secret"));
     EXPECT_TRUE(entries("EditBox", "td-secret").empty());
@@ -710,6 +725,71 @@ TEST_F(Tray, AnUndoThatCannotBeSentKeepsTheDialogAndTheFastMark) {
     ASSERT_TRUE(tap(dlg->GetButton_cancel()));
     open_board(7, bidding({kPass}));
     EXPECT_FALSE(Dlg_Undo::m_bUndo_fast);
+}
+
+TEST_F(Tray, ABoardWithoutADealerGetsNoCardsAndNoBidBox) {
+    start();
+    // Not reachable through the board buttons (the main scene opens no
+    // board below 1), so the tray is opened directly.
+    BidList_data_zr bids;
+    bids.BidList_2_str(bidding({call(1, 0), kPass}), false);
+    tray()->ShowWnd_Tray_ExternalCall(PublicFunc_ui::getcalcRect_Screen(), 0, 0, bids, true);
+    EXPECT_TRUE(tray()->bid_cards().empty());
+    EXPECT_FALSE(tray()->getBtn_CallBidBox_()->is_visible());
+    tray()->OnClick_btn(Input_Tray2024_Ctrl::kBtnCallBidBox);
+    EXPECT_FALSE(box()->is_visible());
+    EXPECT_TRUE(tray()->ReceiveBid_Tray(kPass, false));
+    EXPECT_TRUE(tray()->bid_cards().empty());
+    advance(1);
+    EXPECT_TRUE(tray()->bid_cards().empty());
+}
+
+TEST_F(Tray, TheLastPassShowsTheLeadAtOnceAndTheEndedTrayWhenItsCardArrives) {
+    start();
+    open_board(1, bidding({call(1, 0), kPass, kPass}));
+    ASSERT_TRUE(tray()->Receive_Alert_pd(0));
+    ASSERT_FALSE(saw_alert_buttons().empty());
+    const float bidding_height = tray()->getLayout_SeatTitle(0)->get_content_size().height;
+    ASSERT_TRUE(tray()->ReceiveBid_Tray(kPass, false));
+    // At once: no alert buttons or marks, the lead entry shown.
+    EXPECT_TRUE(saw_alert_buttons().empty());
+    for (const auto& card : tray()->bid_cards()) EXPECT_FALSE(card->isVisible_Alert_pd());
+    EXPECT_TRUE(tray()->getLabel_Title_OpenningLead()->is_visible());
+    // The card still moves: the strips keep their bidding shape until it
+    // arrives.
+    engine::Ref<Button_BidCard_inTray> moving = tray()->bid_cards().back();
+    EXPECT_GT(moving->number_of_running_actions(), 0u);
+    EXPECT_EQ(tray()->getLayout_SeatTitle(0)->get_content_size().height, bidding_height);
+    advance(1);
+    EXPECT_LT(tray()->getLayout_SeatTitle(0)->get_content_size().height, bidding_height);
+    EXPECT_TRUE(tray()->getLabel_LeadArrow()->is_visible());
+
+    // A card removed while it moves stops moving and never arrives.
+    open_board(1, bidding({call(1, 0)}));
+    ASSERT_TRUE(tray()->ReceiveBid_Tray(kPass, false));
+    moving = tray()->bid_cards().back();
+    ASSERT_GT(moving->number_of_running_actions(), 0u);
+    tray()->Show_Tray_BidList();
+    EXPECT_EQ(moving->number_of_running_actions(), 0u);
+    EXPECT_EQ(moving->get_parent(), nullptr);
+    EXPECT_EQ(tray()->bid_cards().size(), 2u);
+}
+
+TEST_F(Tray, AnAlertConfirmationThatCannotBeSentStaysOpenToBeSentAgain) {
+    start();
+    open_board(1, bidding({call(1, 0), kPass, call(1, 2), kPass}));
+    scene()->setting().set_strServerIP("127.0.5.202");  // nobody listens there
+    ASSERT_TRUE(tap(tray()->bid_cards()[2].get()));
+    auto* dlg = static_cast<Dlg_SendMsg_toServer*>(find_node("Dlg_SendMsg_toServer"));
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(tap(dlg->GetButton_sure()));
+    EXPECT_EQ(find_node("Dlg_SendMsg_toServer"), dlg);
+    EXPECT_TRUE(tray()->seats_alert_pd().m_vecNum.empty());
+    close_notes();
+    scene()->setting().set_strServerIP(peer_address());
+    ASSERT_TRUE(tap(dlg->GetButton_sure()));
+    ASSERT_TRUE(run_until([&] { return tray()->seats_alert_pd().isContain(2); }));
+    EXPECT_EQ(find_node("Dlg_SendMsg_toServer"), nullptr);
 }
 
 }  // namespace
@@ -793,7 +873,8 @@ TEST_F(TrayLooks, ALongAuctionKeepsEveryCardInsideItsStrip) {
     ASSERT_EQ(tray()->bid_cards().size(), 30u);
     for (const auto& card : tray()->bid_cards()) {
         const int seat = card->get_iSeatNum();
-        const engine::Rect strip = Input_Tray2024_Ctrl::RectFunc_Tray_2024::calcRect_Seat(t, seat, false);
+        const engine::Rect strip =
+            Input_Tray2024_Ctrl::RectFunc_Tray_2024::calcRect_Seat(t, seat, false);
         const engine::Rect box = card->get_bounding_box();
         EXPECT_GE(box.min_x(), strip.min_x() - 0.5f) << seat;
         EXPECT_LE(box.max_x(), strip.max_x() + 0.5f) << seat;
@@ -801,7 +882,8 @@ TEST_F(TrayLooks, ALongAuctionKeepsEveryCardInsideItsStrip) {
         EXPECT_LE(box.max_y(), strip.max_y() + 0.5f) << seat;
         // Squeezed along the strip, never across it.
         const bool across = seat == 1 || seat == 3;
-        EXPECT_NEAR(across ? box.width() : box.height(), across ? strip.width() : strip.height(), 0.5f);
+        EXPECT_NEAR(across ? box.width() : box.height(), across ? strip.width() : strip.height(),
+                    0.5f);
     }
 }
 

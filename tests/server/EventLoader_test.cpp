@@ -105,6 +105,9 @@ TEST(EventLoader, BadFilesAreRefusedWithTheirPlace) {
          "event: \"rounds\" must be a non-empty list"},
         {"players not a list", [](Json::Value& v) { v["teams"][0]["players"] = "all"; },
          "teams[0]: \"players\" must be a non-empty list"},
+        {"recorder conflicts neither refused nor warned",
+         [](Json::Value& v) { v["recorder_conflicts"] = "ignore"; },
+         "\"recorder_conflicts\" must be \"refuse\" or \"warn\""},
         {"huge number", [](Json::Value& v) { v["fast_undo"]["seconds"] = 1e12; },
          "fast_undo: \"seconds\" must be a whole number"},
     };
@@ -124,4 +127,18 @@ TEST(EventLoader, FilesThatAreNoEventAreRefused) {
     }
     EXPECT_FALSE(server::EventLoader::load_file("/nonexistent/event.json", "", &error));
     EXPECT_EQ(error, "/nonexistent/event.json: cannot be read");
+}
+
+TEST(EventLoader, RecorderConflictsAreRefusedUnlessTheFileSaysWarn) {
+    std::string error;
+    Json::Value v = demo_json();
+    EXPECT_FALSE(server::EventLoader::load_text(v.toStyledString(), "", &error)
+                     ->recorder_conflicts_warn_only);
+    for (const auto& [value, warn] :
+         {std::pair<const char*, bool>{"refuse", false}, {"warn", true}}) {
+        v["recorder_conflicts"] = value;
+        auto e = server::EventLoader::load_text(v.toStyledString(), "", &error);
+        ASSERT_TRUE(e) << error;
+        EXPECT_EQ(e->recorder_conflicts_warn_only, warn) << value;
+    }
 }

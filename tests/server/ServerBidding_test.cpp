@@ -218,6 +218,47 @@ TEST_F(ServerBiddingClock, FastUndoWorksOnlyWhileTheLastCallIsFresh) {
     EXPECT_EQ(f.storage->calls(1, 1).size(), 1u);
 }
 
+TEST_F(ServerBiddingClock, FastUndoTakesBackOnlyTheLastCallAndOnlyOnce) {
+    HandlerFixture f;
+    auto t = table_of(f, 1);
+    t.call(1, k1C);
+    t.call(1, k1H);
+    ASSERT_EQ(f.send(undo(1, "", true)).answer.Get_yaMsgID(), 131);
+    // 1C is still fresh, but a second fast undo in a row is refused.
+    auto second = f.send(undo(1, "", true)).answer;
+    EXPECT_EQ(notes(second),
+              "A fast undo takes back only the call just made, enter the TD password.");
+    EXPECT_EQ(f.storage->calls(1, 1).size(), 1u);
+    // A new call allows one fast undo again; the password always works.
+    t.open_board(1);
+    t.call(1, k1NT);
+    EXPECT_EQ(f.send(undo(1, "", true)).answer.Get_yaMsgID(), 131);
+    EXPECT_EQ(f.send(undo(1, "", true)).answer.Get_yaMsgID(), 999);
+    EXPECT_EQ(f.send(undo(1, kTdPassword, false)).answer.Get_yaMsgID(), 131);
+    EXPECT_TRUE(f.storage->calls(1, 1).empty());
+    // Another board keeps its own.
+    t.call(2, k1C);
+    EXPECT_EQ(f.send(undo(2, "", true)).answer.Get_yaMsgID(), 131);
+}
+
+TEST(ServerBidding, TrayCodesOutsideTheirRangesAreRefusedNotWrapped) {
+    HandlerFixture f;
+    auto t = table_of(f, 1);
+    t.call(1, k1C);
+    // 292 narrowed to a byte is 1NT (36), 258 to a seat would be South.
+    EXPECT_EQ(notes(t.call(1, 292)), "Invalid call.");
+    CommMsg_kk alert = request(155);
+    JsonFunc_std::Add_int_(&alert, 25, 1);
+    JsonFunc_std::Add_int_(&alert, 14, 256);
+    EXPECT_EQ(notes(f.send(alert).answer), "Invalid seat.");
+    CommMsg_kk board = request(131);
+    board["25"] = 4294967297.0;  // 2^32 + 1
+    EXPECT_EQ(notes(f.send(board).answer), "Invalid board number.");
+    const auto calls = f.storage->calls(1, 1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_FALSE(calls[0].alert_pd);
+}
+
 TEST_F(ServerBiddingClock, FastUndoIsRefusedWhenTheEventDoesNotAllowIt) {
     auto event = demo_event();
     event.fast_undo_allowed = false;

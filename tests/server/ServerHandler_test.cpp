@@ -7,6 +7,7 @@
 #include "bridge/Movement_Sheet_recorder_toPad.h"
 #include "bridge/Set_Line_up_toPad.h"
 #include "net/JsonFunc_std.h"
+#include "util/Clock.h"
 
 using namespace servertest;
 
@@ -16,6 +17,28 @@ auto table_of(HandlerFixture& f, int recorder) {
     auto send = [&f](const CommMsg_kk& r) { return f.send(r).answer; };
     return ScriptedTable<decltype(send)>(send, recorder);
 }
+
+// A request of each message that takes the TD password, with `password`.
+std::vector<CommMsg_kk> password_requests(int recorder, const std::string& password) {
+    std::vector<CommMsg_kk> out;
+    for (int id : {116, 153, 159, 193}) {
+        CommMsg_kk r = request(id, recorder);
+        if (id == 193) {
+            JsonFunc_std::Add_str_(&r, 25, "1");
+        } else if (id != 116) {
+            JsonFunc_std::Add_int_(&r, 25, 1);
+        }
+        JsonFunc_std::Add_str_(&r, 23, password);
+        out.push_back(r);
+    }
+    return out;
+}
+
+class ServerHandlerClock : public ::testing::Test {
+protected:
+    void SetUp() override { util::Clock::set_mode(util::Clock::Mode::Manual); }
+    void TearDown() override { util::Clock::reset(); }
+};
 
 }  // namespace
 
@@ -229,4 +252,86 @@ TEST(ServerHandler, RequestsOfWrongShapesAreRefusedNotThrown) {
     const auto refused = f.send(unreadable);
     EXPECT_EQ(refused.answer.Get_yaMsgID(), 999);
     EXPECT_EQ(notes(refused.answer), "请求无法读取.");
+}
+
+TEST_F(ServerHandlerClock, WrongTdPasswordsAreSlowedThenLockedOutWhileOtherTablesGoOn) {
+    HandlerFixture f;
+    const std::string guesser = "127.0.1.5";
+    auto send = [&](const CommMsg_kk& r) { return f.handler->handle(r, guesser).answer; };
+    ScriptedTable<decltype(send)> t(send, 1);
+    t.call(1, 36);
+    // The four messages that take the password share one count.
+    int judged = 0;
+    auto wrong = password_requests(1, "0000");
+    for (int i = 0; i < 4; ++i) {
+        auto a = f.handler->handle(wrong[i], guesser).answer;
+        EXPECT_EQ(notes(a), "Wrong TD password.") << i;
+        ++judged;
+    }
+    // Not judged while the wait stands, not even the right password.
+    for (auto& r : password_requests(1, kTdPassword)) {
+        EXPECT_EQ(notes(f.handler->handle(r, guesser).answer),
+                  "Too many wrong TD passwords; try again in 1 s.");
+    }
+    EXPECT_EQ(f.storage->calls(1, 1).size(), 1u);
+    // Waiting out each delay, the tenth wrong password locks out.
+    while (f.handler->access_guard().lockouts().empty()) {
+        util::Clock::advance(std::chrono::minutes(5));
+        auto a = f.handler->handle(wrong[judged % 4], guesser).answer;
+        ASSERT_EQ(notes(a), "Wrong TD password.");
+        ++judged;
+    }
+    EXPECT_EQ(judged, 10);
+    const std::string locked =
+        "The TD password is locked out here; the TD can lift the lockout at the server.";
+    util::Clock::advance(std::chrono::hours(24));
+    EXPECT_EQ(notes(f.handler->handle(password_requests(1, kTdPassword)[0], guesser).answer),
+              locked);
+    // The table stays locked out from another address (its tablet replaced).
+    ASSERT_TRUE(f.handler->access_guard().release_recorder(1));
+    EXPECT_EQ(notes(f.handler->handle(password_requests(1, kTdPassword)[0], "127.0.1.6").answer),
+              locked);
+    // Table 2 from its own tablet is not held up.
+    EXPECT_EQ(
+        f.handler->handle(password_requests(2, kTdPassword)[0], "127.0.1.7").answer.Get_yaMsgID(),
+        115);
+    // The TD sees both lockouts and lifts the table's.
+    ASSERT_EQ(f.handler->access_guard().lockouts().size(), 2u);
+    ASSERT_TRUE(f.handler->access_guard().lift_table_lockout(1));
+    EXPECT_EQ(
+        f.handler->handle(password_requests(1, kTdPassword)[0], "127.0.1.6").answer.Get_yaMsgID(),
+        115);
+}
+
+TEST(ServerHandler, RecorderFromASecondAddressIsRefusedUntilTheTdReleasesIt) {
+    for (bool warn_only : {false, true}) {
+        auto event = demo_event();
+        event.recorder_conflicts_warn_only = warn_only;
+        HandlerFixture f(event);
+        ASSERT_EQ(f.handler->handle(request(101, 1), "127.0.1.5").answer.Get_yaMsgID(), 101);
+        CommMsg_kk call = request(151, 1);
+        JsonFunc_std::Add_int_(&call, 25, 1);
+        JsonFunc_std::Add_int_(&call, 27, 36);
+        auto other = f.handler->handle(call, "127.0.1.9");
+        if (warn_only) {
+            EXPECT_EQ(other.answer.Get_yaMsgID(), 151);
+            EXPECT_EQ(other.outcome, "ok: 1NT (recorder 1 is bound to another address)");
+            EXPECT_EQ(f.storage->calls(1, 1).size(), 1u);
+        } else {
+            EXPECT_EQ(notes(other.answer),
+                      "Recorder 1 is in use on another device; please call the TD.");
+            EXPECT_EQ(other.outcome, "refused: recorder 1 is bound to another address");
+            EXPECT_TRUE(f.storage->calls(1, 1).empty());
+        }
+        const auto conflicts = f.handler->access_guard().recorder_conflicts();
+        ASSERT_EQ(conflicts.size(), 1u) << warn_only;
+        EXPECT_EQ(conflicts[0].other_address, "127.0.1.9");
+        // Another recorder from the first address is its own matter.
+        EXPECT_EQ(f.handler->handle(request(111, 2), "127.0.1.5").answer.Get_yaMsgID(), 111);
+        if (warn_only) continue;
+        // The tablet was replaced: released, the new one binds on its next request.
+        ASSERT_TRUE(f.handler->access_guard().release_recorder(1));
+        EXPECT_EQ(f.handler->handle(call, "127.0.1.9").answer.Get_yaMsgID(), 151);
+        EXPECT_EQ(f.handler->handle(request(111, 1), "127.0.1.5").answer.Get_yaMsgID(), 999);
+    }
 }

@@ -1,9 +1,11 @@
 // The built scoring-server as a process: clean stop on a signal, a log
 // without secrets, the CSV export, and the crash test.
 // Loopback addresses used here (one per test): 127.0.0.57 (signal and log),
-// 127.0.0.58 (crash test).
+// 127.0.0.58 (crash test), 127.0.1.7 (stalled output, clients from
+// 127.0.1.70).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
@@ -47,8 +49,9 @@ private:
     std::filesystem::path path_;
 };
 
-// Starts the server binary with stdout and stderr in `log`.
-pid_t start_server(const std::vector<std::string>& args, const std::string& log) {
+// Starts the server binary with stdout and stderr in `log`, or with stdout
+// on the descriptor `out` when it is given.
+pid_t start_server(const std::vector<std::string>& args, const std::string& log, int out = -1) {
     std::vector<char*> argv;
     std::string binary = TT_SCORING_SERVER;
     argv.push_back(binary.data());
@@ -57,8 +60,8 @@ pid_t start_server(const std::vector<std::string>& args, const std::string& log)
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, out >= 0 ? out : 2, 1);
     pid_t pid = -1;
     if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -282,4 +285,78 @@ TEST(ServerProcess, KilledMidLoadItLosesNothingItAnsweredAndResumes) {
         Json::Value v = JsonFunc_std::GetItem_JsonValue(&*a, 85);
         EXPECT_EQ(JsonFunc_std::GetValue_str(&v, 21).size(), 2 * storage->calls(1, board).size());
     }
+}
+
+TEST(ServerProcess, OutputThatNobodyReadsNeitherStopsServingNorHidesTheLinesLost) {
+    TempDir dir;
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    const std::string address = "127.0.1.7";
+    pid_t pid =
+        start_server({"--event", TT_DEMO_EVENT, "--db", dir.file("event.db"), "--listen", address},
+                     dir.file("stderr.log"), out[1]);
+    ::close(out[1]);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(wait_until_serving(address));
+
+    // Nobody drains the pipe: it fills after a thousand lines or so, the
+    // log's queue after ten thousand more, and the rest are dropped.
+    constexpr int kClients = 8, kBursts = 17, kBurst = 100;
+    constexpr int kRequests = kClients * kBursts * kBurst;
+    std::atomic<int> answered{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kClients; ++i) {
+        clients.emplace_back([&, i] {
+            WireClient c;
+            if (!c.connect(address, kPort, "127.0.1.70")) return;
+            // The cheapest request to answer: refused before anything is read.
+            CommMsg_kk r = request(103, 1 + i % 2);
+            JsonFunc_std::Add_str_(&r, 2, "NOT-THE-CODE");
+            std::string burst;
+            for (int k = 0; k < kBurst; ++k) burst += packet_bytes(r);
+            for (int b = 0; b < kBursts; ++b) {
+                if (!c.send_raw(burst)) return;
+                for (int k = 0; k < kBurst; ++k) {
+                    auto a = c.receive();
+                    if (!a) return;
+                    answered += a->Get_yaMsgID() == 999;
+                }
+            }
+        });
+    }
+    for (auto& t : clients) t.join();
+    EXPECT_EQ(answered, kRequests);
+
+    // Drained now, the log first reports what it dropped; the server is
+    // stopped only then, so that its last line finds room in the queue.
+    const std::string tail = " lines dropped while the output was stalled";
+    std::string text;
+    auto read_some = [&] {
+        pollfd p{out[0], POLLIN, 0};
+        char chunk[65536];
+        const ssize_t n = ::poll(&p, 1, 10000) > 0 ? ::read(out[0], chunk, sizeof chunk) : 0;
+        if (n > 0) text.append(chunk, static_cast<std::size_t>(n));
+        return n > 0;
+    };
+    while (text.find(tail) == std::string::npos && read_some()) {
+    }
+    kill(pid, SIGTERM);
+    while (read_some()) {
+    }
+    const int status = wait_exit(pid);
+    ::close(out[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // Every request is either in the log or in the count of lines dropped.
+    int written = 0;
+    for (std::size_t at = 0;
+         (at = text.find(" msg 103 refused: wrong join code\n", at)) != std::string::npos; ++at) {
+        ++written;
+    }
+    const std::size_t end = text.find(tail);
+    ASSERT_NE(end, std::string::npos) << text.substr(0, 200);
+    const std::size_t begin = text.rfind(' ', end - 1) + 1;
+    const int dropped = std::stoi(text.substr(begin, end - begin));
+    EXPECT_GT(dropped, 0);
+    EXPECT_EQ(written + dropped, kRequests);
+    EXPECT_NE(text.find("stopped"), std::string::npos);
 }

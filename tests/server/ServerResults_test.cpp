@@ -261,3 +261,53 @@ TEST(ServerResults, ClearRefusalsChangeNothing) {
     EXPECT_TRUE(f.storage->result(1, 1).has_value());
     EXPECT_EQ(f.storage->calls(1, 1).size(), 4u);
 }
+
+TEST(ServerResults, CodesOutsideTheirRangesAreRefusedNotWrapped) {
+    // Each value, narrowed to a byte or to an int, would land on a valid
+    // code: 300 and -212 on 3♥ (44), 324 on X (68), 303 on no lead (47),
+    // 2^32 + 9 on board 9.
+    struct Case {
+        std::string name;
+        int key;
+        Json::Value value;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"contract 300", 11, 300, "Invalid contract."},
+        {"contract -212", 11, -212, "Invalid contract."},
+        {"contract as text", 11, "44", "Invalid contract."},
+        {"contract fraction", 11, 44.5, "Invalid contract."},
+        {"double 324", 12, 324, "Invalid contract."},
+        {"double -188", 12, -188, "Invalid contract."},
+        {"lead 303", 15, 303, "Invalid opening lead."},
+        {"lead past int", 15, 4294967343.0, "Invalid opening lead."},
+        {"declarer 257", 13, 257, "Invalid declarer."},
+        {"result 2^32 + 1", 16, 4294967297.0, "Impossible result."},
+        {"board 2^32 + 9", 3, 4294967305.0, "Invalid board number."},
+    };
+    HandlerFixture f;
+    auto t = table_of(f, 1);
+    finish_round_one(t);
+    // 3NT doubled by E, one down: valid as it stands.
+    Json::Value good;
+    good["3"] = 9;
+    good["11"] = k3NT;
+    good["12"] = kDouble;
+    good["13"] = 1;
+    good["15"] = kSpadeAce;
+    good["16"] = -1;
+    for (const auto& c : cases) {
+        Json::Value record = good;
+        record[std::to_string(c.key)] = c.value;
+        CommMsg_kk r = request(141);
+        JsonFunc_std::AddItem_JsonValue(&r, 85, &record);
+        auto out = f.send(r);
+        EXPECT_EQ(out.answer.Get_yaMsgID(), 999) << c.name;
+        EXPECT_EQ(notes(out.answer), c.refusal) << c.name;
+        EXPECT_FALSE(f.storage->result(1, 9).has_value()) << c.name;
+    }
+    CommMsg_kk r = request(141);
+    JsonFunc_std::AddItem_JsonValue(&r, 85, &good);
+    ASSERT_EQ(f.send(r).answer.Get_yaMsgID(), 111);
+    EXPECT_EQ(f.storage->result(1, 9)->ns_score, 200);  // EW vulnerable
+}

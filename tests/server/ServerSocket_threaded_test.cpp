@@ -1,5 +1,6 @@
 // The listener over loopback, on the fixed port 9975.
-// Loopback addresses used here (one per test): 127.0.0.50 to 127.0.0.55.
+// Loopback addresses used here (one per test): 127.0.0.50 to 127.0.0.55;
+// the thousand connections come from 127.0.1.200 to 127.0.1.249.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -7,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "ServedEvent_support.h"
 #include "ServerTest_support.h"
 #include "bridge/BoardHistoryList_toPad.h"
 #include "bridge/DuplicateScore.h"
@@ -17,43 +19,6 @@
 using namespace servertest;
 
 namespace {
-
-constexpr int kPort = 9975;
-
-// The demo event served on one loopback address for the life of a test.
-class ServedEvent {
-public:
-    explicit ServedEvent(const std::string& address,
-                         std::chrono::milliseconds timeout = std::chrono::milliseconds(10000))
-        : log_(nullptr) {
-        server::ListenerOptions options;
-        options.address = address;
-        options.port = kPort;
-        options.read_timeout = timeout;
-        listener_ = std::make_unique<server::Listener>(
-            [this](const std::vector<const CommMsg_kk*>& batch) {
-                return fixture_.handler->handle_batch(batch);
-            },
-            log_, options);
-        std::string error;
-        opened_ = listener_->open(&error);
-        if (opened_) thread_ = std::thread([this] { listener_->run(); });
-    }
-    ~ServedEvent() {
-        listener_->stop();
-        if (thread_.joinable()) thread_.join();
-    }
-    bool opened() const { return opened_; }
-    HandlerFixture& fixture() { return fixture_; }
-    server::Listener& listener() { return *listener_; }
-
-private:
-    HandlerFixture fixture_;
-    server::RequestLog log_;
-    std::unique_ptr<server::Listener> listener_;
-    std::thread thread_;
-    bool opened_ = false;
-};
 
 std::string header(int total, int tail) {
     std::string bytes(8, '\0');
@@ -196,7 +161,9 @@ TEST(ServerSocket, TextThatIsNoRequestIsRefusedWith999) {
 }
 
 TEST(ServerSocket, StalledHalfPacketHoldsNobodyUpAndIsClosed) {
-    ServedEvent served("127.0.0.54", std::chrono::milliseconds(500));
+    server::ListenerOptions options;
+    options.read_timeout = std::chrono::milliseconds(500);
+    ServedEvent served("127.0.0.54", options);
     ASSERT_TRUE(served.opened());
     WireClient staller;
     ASSERT_TRUE(staller.connect("127.0.0.54", kPort));
@@ -221,13 +188,19 @@ TEST(ServerSocket, ThousandConnectionsAtOnceAreAllServed) {
     }
     getrlimit(RLIMIT_NOFILE, &limit);
     if (limit.rlim_cur < 2200) GTEST_SKIP() << "descriptor limit too low for 1000 connections";
-    ServedEvent served("127.0.0.55");
+    // The addresses share the demo's two recorders.
+    server::EventConfig event = demo_event();
+    event.recorder_conflicts_warn_only = true;
+    ServedEvent served("127.0.0.55", server::ListenerOptions(), event);
     ASSERT_TRUE(served.opened());
     constexpr int kClients = 1000;
     std::vector<std::unique_ptr<WireClient>> clients;
+    // As many tablets as an event network would have, each address
+    // within the bound on connections from one address.
     for (int i = 0; i < kClients; ++i) {
         clients.push_back(std::make_unique<WireClient>());
-        ASSERT_TRUE(clients.back()->connect("127.0.0.55", kPort)) << i;
+        const std::string from = "127.0.1." + std::to_string(200 + i % 50);
+        ASSERT_TRUE(clients.back()->connect("127.0.0.55", kPort, from)) << i;
     }
     for (auto& c : clients) {
         CommMsg_kk r = request(103, 1 + static_cast<int>(&c - &clients[0]) % 2);

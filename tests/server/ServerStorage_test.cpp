@@ -119,7 +119,7 @@ TEST(Storage, BatchIsAnsweredAsIfHandledOneByOne) {
     JsonFunc_std::Add_int_(&second, 25, 1);
     JsonFunc_std::Add_int_(&second, 27, 67);
     JsonFunc_std::Add_str_(&second, 83, std::string({36, ' '}));
-    auto answers = handler.handle_batch({&first, &stale, &second});
+    auto answers = handler.handle_batch({{&first, ""}, {&stale, ""}, {&second, ""}});
     ASSERT_EQ(answers.size(), 3u);
     EXPECT_EQ(answers[0].answer.Get_yaMsgID(), 151);
     EXPECT_EQ(answers[1].answer.Get_yaMsgID(), 999);

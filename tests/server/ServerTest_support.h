@@ -68,7 +68,9 @@ public:
     WireClient(const WireClient&) = delete;
     WireClient& operator=(const WireClient&) = delete;
 
-    bool connect(const std::string& address, int port);
+    // `from`, when given, is the local address to connect from, so that one
+    // test can speak as several tablets.
+    bool connect(const std::string& address, int port, const std::string& from = std::string());
     bool send(CommMsg_kk& message);
     bool send_raw(const std::string& bytes);
     // The next answer, or nullopt when the connection ends or nothing

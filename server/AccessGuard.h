@@ -1,0 +1,156 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "util/Clock.h"
+
+namespace server {
+
+// Who may try the TD password, and which address each recorder number
+// belongs to. The request handler asks it on the batch thread; the
+// director's console lists and lifts from its own threads. Every member is
+// safe from any thread; listeners run outside the lock, on the thread that
+// caused the change. Nothing here holds or reports a password: callers
+// judge the password and pass only whether it was right.
+//
+// Wrong passwords are counted twice, for the table and for the source
+// address. The first few cost nothing; after them each try must wait a
+// delay that doubles with every further failure, and at the limit the table
+// or the address is locked out until the TD lifts it. A try while a wait or
+// a lockout stands is refused without being judged, so waiting is the only
+// way through. A right password clears both counts.
+//
+// A recorder number is bound to the address of its first request; a
+// request for it from another address is a conflict, refused (or only
+// reported, when the event says so) until the TD releases the recorder,
+// after which the next request binds it afresh. Bindings live in memory: a
+// restarted server binds each recorder again on its first request.
+class AccessGuard {
+public:
+    struct Options {
+        // Wrong passwords in a row that cost no delay.
+        int free_failures = 3;
+        // The wait after the first failure beyond those; it doubles with
+        // each further failure.
+        std::chrono::milliseconds first_delay{1000};
+        // Wrong passwords in a row that lock out the table or the address.
+        int lockout_failures = 10;
+        // A recorder used from a second address is reported but served.
+        bool recorder_conflicts_warn_only = false;
+    };
+
+    enum class PasswordVerdict {
+        Accepted,   // right, and no wait or lockout stood in the way
+        Wrong,      // judged and wrong (now counted)
+        Delayed,    // not judged: the table or the address must wait
+        LockedOut,  // not judged: the table or the address is locked out
+    };
+    struct PasswordAnswer {
+        PasswordVerdict verdict = PasswordVerdict::Wrong;
+        // Delayed: how long until the next try is judged (rounded up).
+        std::chrono::seconds wait{0};
+    };
+
+    enum class LockoutKind { Table, Address };
+    struct Lockout {
+        LockoutKind kind = LockoutKind::Table;
+        int table = 0;        // for a table lockout
+        std::string address;  // for an address lockout
+        int failures = 0;
+        std::int64_t since = 0;  // wall seconds
+    };
+
+    enum class RecorderAccess {
+        Allowed,  // first request (now bound) or from the bound address
+        Warned,   // another address, served because the event says so
+        Refused,  // another address
+    };
+    struct RecorderBinding {
+        int recorder = 0;
+        int table = 0;
+        std::string address;
+        std::int64_t since = 0;  // wall seconds
+    };
+    struct RecorderConflict {
+        int recorder = 0;
+        int table = 0;
+        std::string bound_address;
+        std::string other_address;
+        int requests = 0;  // requests seen from the other address
+        std::int64_t first_at = 0;
+        std::int64_t last_at = 0;  // wall seconds
+        bool refused = true;       // false: served with a warning only
+    };
+
+    // What changed, for the log and for pages that show the state. The text
+    // is English and names tables, recorders and addresses only.
+    enum class NoticeKind { LockoutStarted, LockoutLifted, RecorderConflict, RecorderReleased };
+    struct Notice {
+        NoticeKind kind;
+        std::string text;
+    };
+    using Listener = std::function<void(const Notice&)>;
+
+    AccessGuard() : AccessGuard(Options{}) {}
+    explicit AccessGuard(Options options) : options_(options) {}
+    AccessGuard(const AccessGuard&) = delete;
+    AccessGuard& operator=(const AccessGuard&) = delete;
+
+    // Records one password try from `address` for `table` (0: a try that
+    // belongs to no table, such as a console login; only the address
+    // counts) whose password the caller found `correct` or not.
+    PasswordAnswer try_password(int table, const std::string& address, bool correct);
+
+    std::vector<Lockout> lockouts() const;
+    // Each clears the count as well; false when nothing was locked out.
+    bool lift_table_lockout(int table);
+    bool lift_address_lockout(const std::string& address);
+
+    // Binds on first use; see the class comment.
+    RecorderAccess check_recorder(int recorder, int table, const std::string& address);
+    std::vector<RecorderBinding> recorder_bindings() const;
+    std::vector<RecorderConflict> recorder_conflicts() const;
+    // Forgets the recorder's binding and its conflicts; false when it had
+    // neither.
+    bool release_recorder(int recorder);
+
+    // Grows by one with every change a page would show (lockouts, conflicts,
+    // bindings, releases), so that a page can tell when to read again.
+    std::uint64_t version() const;
+
+    // Add before serving; each listener sees every notice.
+    void add_listener(Listener listener);
+
+private:
+    struct Failures {
+        int count = 0;
+        util::Clock::TimePoint wait_until{};
+        bool locked = false;
+        std::int64_t locked_since = 0;
+    };
+
+    // Under the lock: counts a failure and returns a notice text when it
+    // starts a lockout.
+    std::string count_failure(Failures& f, const std::string& what);
+    std::chrono::milliseconds delay_after(int failures) const;
+    void notify(const std::vector<Notice>& notices);
+
+    Options options_;
+    mutable std::mutex mutex_;
+    std::map<int, Failures> table_failures_;
+    std::map<std::string, Failures> address_failures_;
+    std::map<int, RecorderBinding> bindings_;
+    // (recorder, other address) -> conflict
+    std::map<std::pair<int, std::string>, RecorderConflict> conflicts_;
+    std::uint64_t version_ = 0;
+    std::vector<Listener> listeners_;
+};
+
+}  // namespace server

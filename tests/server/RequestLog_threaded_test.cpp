@@ -1,0 +1,72 @@
+// The log's own writer thread: callers never wait for a stalled stream.
+#include <gtest/gtest.h>
+
+#include "CapturedStream_support.h"
+#include "ServedEvent_support.h"
+#include "server/RequestLog.h"
+
+using namespace servertest;
+
+TEST(RequestLog, StalledStreamNeverHoldsUpTheCallerAndDropsAreCounted) {
+    CapturedStream out;
+    CapturedStream alerts;
+    {
+        server::RequestLogOptions options;
+        options.capacity = 100;
+        server::RequestLog log(&out, &alerts, options);
+        out.stall();
+        log.note("first");
+        ASSERT_TRUE(wait_until([&] { return out.writer_blocked(); }));
+        // The writer is stuck on the stream; a thousand lines more return at
+        // once, the queue keeps what fits and counts the rest.
+        for (int i = 0; i < 1000; ++i) log.request(1, 151, "ok: 1NT");
+        EXPECT_EQ(log.dropped(), 900);
+        log.alert("TD called to table 2");
+        EXPECT_EQ(log.dropped(), 901);
+        out.resume();
+        ASSERT_TRUE(
+            wait_until([&] { return out.text().find("901 lines dropped") != std::string::npos; }));
+        log.alert("TD called to table 1");
+    }
+    const std::string text = out.text();
+    EXPECT_NE(text.find(" first\n"), std::string::npos);
+    EXPECT_NE(text.find("table 1 msg 151 ok: 1NT\n"), std::string::npos);
+    EXPECT_NE(text.find("log: 901 lines dropped while the output was stalled"), std::string::npos);
+    EXPECT_NE(text.find(" TD called to table 1\n"), std::string::npos);
+    EXPECT_EQ(alerts.text(), "*** TD called to table 1 ***\n");
+}
+
+TEST(RequestLog, LogThatCannotBeWrittenStillLetsTheProgramEnd) {
+    // The writer left behind may still touch the stream after the test.
+    static CapturedStream* out = new CapturedStream;
+    out->stall();
+    {
+        server::RequestLogOptions options;
+        options.stop_grace = std::chrono::milliseconds(50);
+        server::RequestLog log(out, nullptr, options);
+        log.note("never written");
+        ASSERT_TRUE(wait_until([&] { return out->writer_blocked(); }));
+    }
+    out->resume();
+    ASSERT_TRUE(wait_until([&] { return out->text().find("never written") != std::string::npos; }));
+}
+
+TEST(RequestLog, GuardNoticesReachTheLogAndTheAlertStream) {
+    CapturedStream out;
+    CapturedStream alerts;
+    server::AccessGuard guard;
+    {
+        server::RequestLog log(&out, &alerts);
+        log.watch(guard);
+        guard.check_recorder(2, 2, "127.0.1.80");
+        guard.check_recorder(2, 2, "127.0.1.81");
+        guard.release_recorder(2);
+    }
+    const std::string conflict =
+        "recorder 2 (table 2) asked for from address 127.0.1.81 but bound to address "
+        "127.0.1.80: refused; the TD can release the recorder";
+    const std::string released = "recorder 2 released; its next request binds it to that address";
+    EXPECT_NE(out.text().find(" " + conflict + "\n"), std::string::npos) << out.text();
+    EXPECT_NE(out.text().find(" " + released + "\n"), std::string::npos) << out.text();
+    EXPECT_EQ(alerts.text(), "*** " + conflict + " ***\n*** " + released + " ***\n");
+}
