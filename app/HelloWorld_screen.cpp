@@ -6,7 +6,6 @@
 #include "app/Dlg_Setting.h"
 #include "app/HelloWorld.h"
 #include "bridge/CSeat_const.h"
-#include "dialogs/Dlg_Undo.h"
 #include "dialogs/MessageBox_20181012.h"
 #include "engine/base/ViewArea.h"
 #include "net/Protocol.h"
@@ -354,9 +353,6 @@ void HelloWorld::OnClick_menuSetting(int id) {
             SendMessage_toServer(&msg);
             break;
         }
-        case kMenuUndo:
-            if (Dlg_Undo* dlg = getDlg_Undo()) dlg->ImportData_and_ShowDlg_Undo(tray_board());
-            break;
         case kMenuClearInput:
             Send_getBoardNumList(true, false);
             break;
