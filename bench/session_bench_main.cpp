@@ -112,8 +112,11 @@ public:
                    std::vector<double>& samples) {
         const auto t0 = Clock::now();
         if (!tap(node)) return false;
+        const auto sent = Clock::now();
         if (!wait([&] { return answered() && settled(); })) return false;
-        samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        const auto shown = Clock::now();
+        samples.push_back(std::chrono::duration<double, std::micro>(shown - t0).count());
+        tap_parts_.push_back(std::chrono::duration<double, std::micro>(sent - t0).count());
         return advance(3);
     }
 
@@ -131,7 +134,13 @@ public:
         return true;
     }
 
+    // Of each timed cycle, the tap itself: the touch handled, the request
+    // connected and written, the frame drawn.
+    const std::vector<double>& tap_parts() const { return tap_parts_; }
+
 private:
+    std::vector<double> tap_parts_;
+
     bool script(const std::string& lines) {
         engine::ScriptRunner runner(d_);
         if (!runner.parse(lines, "session")) return false;
@@ -288,6 +297,7 @@ int main(int argc, char** argv) {
                          s.by_kind["refresh"]) &&
              play_board(t, s) && clear_board(t, password);
     }
+    const std::vector<double> tap_parts = t.tap_parts();
     t.stop();
     fs::remove_all(data);
     if (!ok) {
@@ -318,6 +328,7 @@ int main(int argc, char** argv) {
                 "p99 us");
     for (const auto& [kind, v] : s.by_kind) print_row(("  " + kind).c_str(), v);
     print_row("  every cycle", cycles);
+    print_row("  of which the tap (touch, send)", tap_parts);
     print_row("floor: plain read (111)", read_floor);
     print_row("floor: plain stored write (181)", write_floor);
     // A refresh only reads; the board (its opening is stored), each call
