@@ -44,4 +44,8 @@ private:
     bool serving_ = false;
 };
 
+// The TD password of an event file, for tests that act as the TD; compare
+// it, never print it.
+std::string event_td_password(const std::string& event_file);
+
 }  // namespace test_support

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "net/JsonFunc_std.h"
+
 extern char** environ;
 
 namespace test_support {
@@ -119,6 +121,15 @@ std::string RealServer::query_text(const std::string& sql) const {
     }
     sqlite3_close(db);
     return out;
+}
+
+std::string event_td_password(const std::string& event_file) {
+    std::ifstream f(event_file);
+    std::stringstream s;
+    s << f.rdbuf();
+    Json::Value event;
+    JsonFunc_std::fromString(&event, s.str());
+    return JsonFunc_std::GetValue_str(&event, "td_password");
 }
 
 }  // namespace test_support

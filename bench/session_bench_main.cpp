@@ -1,0 +1,348 @@
+// A whole board at one table, tap by tap, against the built scoring server
+// with the demo event: refresh, the board's button, every call through the
+// bid box, the lead and the result through the result check. Each request
+// cycle is timed from the tap that sends it to its answer on screen. Beside
+// it, in the same run and against the same server, the floor: the same
+// kind of exchange on a plain socket (connect, one request, the answer,
+// close), once for an answer that only reads and once for one that stores.
+// Between boards the TD clears the board (not timed), so the same board is
+// played again.
+//
+//   session_bench [BOARDS]      (default 30)
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/AppDelegate.h"
+#include "app/HelloWorld.h"
+#include "dialogs/Dlg_EW_Sure.h"
+#include "engine/base/FileUtils.h"
+#include "engine/scene/AutoreleasePool.h"
+#include "engine/scene/CheckBox.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/ScriptRunner.h"
+#include "engine/scene/TextureCache.h"
+#include "engine/scene/View.h"
+#include "net/CommMsg_kk.h"
+#include "net/JsonFunc_std.h"
+#include "net/Protocol.h"
+#include "panels/Input_Tray2024_Ctrl.h"
+#include "tests/app/RealServer.h"
+#include "tests/app/ScriptedPeer.h"
+#include "ui/Button_bb.h"
+#include "util/Clock.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kAddress = "127.0.9.200";
+constexpr int kPass = 67;
+constexpr int call_code(int level, int strain) { return 27 + 5 * level + strain; }
+
+// The terminal as the program launches it, headless, and the taps of a
+// player on it.
+class Driver {
+public:
+    bool start(const fs::path& data, const fs::path& pictures) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        engine::ViewOptions options;
+        options.headless = true;
+        engine::View::set_default_options(options);
+        engine::FileUtils::set_writable_directory(data.string());
+        engine::TextureCache::shared().set_resource_root(pictures.string());
+        static AppDelegate app;
+        if (!d_.launch(app)) return false;
+        d_.step(0);
+        util::Clock::set_mode(util::Clock::Mode::Manual);
+        return scene() != nullptr;
+    }
+    void stop() {
+        d_.replace_scene(nullptr);
+        engine::AutoreleasePool::drain();
+        util::Clock::reset();
+    }
+
+    HelloWorld* scene() const { return HelloWorld::getInstance_zr(); }
+    Input_Tray2024_Ctrl* tray() const { return scene()->getInput_Tray2024_Ctrl(); }
+    Input_Tray_BidBox_BigWord* box() const { return tray()->getInput_Tray_BidBox_BigWord(); }
+
+    bool tap(const engine::Node* node) {
+        if (node == nullptr) return false;
+        const engine::Rect b = node->get_world_bounding_box();
+        const engine::Point o = d_.get_visible_origin();
+        std::ostringstream line;
+        line << "tap " << b.min_x() + b.width() / 2 - o.x << " " << b.min_y() + b.height() / 2 - o.y
+             << "\n";
+        return script(line.str());
+    }
+    // The manual clock forward, past the send guards and the panels' moves.
+    bool advance(double seconds) {
+        std::ostringstream line;
+        line << "advance " << seconds << "\n";
+        return script(line.str());
+    }
+    // The loop until `done`, at most five seconds; the loop sleeps until a
+    // posted answer wakes it, as the program's does.
+    bool wait(const std::function<bool()>& done) {
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (!done() && Clock::now() < deadline) d_.step(200);
+        return done();
+    }
+    bool settled() const { return scene()->pending_answers() == 0; }
+
+    // A tap that sends a request, timed until `answered` holds.
+    bool timed_tap(const engine::Node* node, const std::function<bool()>& answered,
+                   std::vector<double>& samples) {
+        const auto t0 = Clock::now();
+        if (!tap(node)) return false;
+        const auto sent = Clock::now();
+        if (!wait([&] { return answered() && settled(); })) return false;
+        const auto shown = Clock::now();
+        samples.push_back(std::chrono::duration<double, std::micro>(shown - t0).count());
+        tap_parts_.push_back(std::chrono::duration<double, std::micro>(sent - t0).count());
+        return advance(3);
+    }
+
+    engine::Node* notes_box() const {
+        for (engine::Node* child : scene()->get_children()) {
+            engine::NodeInfo info;
+            child->describe(info);
+            if (child->is_visible() && info.type == "MessageBox_20181012") return child;
+        }
+        return nullptr;
+    }
+    bool close_notes() {
+        while (engine::Node* box = notes_box())
+            if (!tap(box->get_children().back())) return false;
+        return true;
+    }
+
+    // Of each timed cycle, the tap itself: the touch handled, the request
+    // connected and written, the frame drawn.
+    const std::vector<double>& tap_parts() const { return tap_parts_; }
+
+private:
+    std::vector<double> tap_parts_;
+
+    bool script(const std::string& lines) {
+        engine::ScriptRunner runner(d_);
+        if (!runner.parse(lines, "session")) return false;
+        const int status = runner.run();
+        d_.clear_end();
+        return status == 0;
+    }
+
+    engine::Director& d_ = engine::Director::instance();
+};
+
+struct Samples {
+    std::map<std::string, std::vector<double>> by_kind;
+    std::vector<double> all() const {
+        std::vector<double> out;
+        for (const auto& [kind, v] : by_kind) out.insert(out.end(), v.begin(), v.end());
+        return out;
+    }
+};
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5));
+    return v[i];
+}
+
+// Board 1, dealt by North: 1NT, pass, 3NT, three passes; ♠2 led; made.
+bool play_board(Driver& t, Samples& s) {
+    Button_bb* button = nullptr;
+    for (const auto& b : t.scene()->board_buttons())
+        if (b->get_title_text() == "1") button = b.get();
+    if (!t.timed_tap(button, [&] { return t.scene()->is_tray_visible(); }, s.by_kind["board"]))
+        return false;
+    for (int code : {call_code(1, 4), kPass, call_code(3, 4), kPass, kPass, kPass}) {
+        const std::size_t calls = t.tray()->bid_list().m_vecBid.size();
+        if (!t.tap(t.tray()->getBtn_CallBidBox_())) return false;
+        if (code == kPass) {
+            if (!t.tap(t.box()->getCheckBox_Level(8))) return false;
+        } else {
+            const int level = (code - 27) / 5;
+            if (!t.box()->getCheckBox_Level(level)->is_visible() &&
+                !t.tap(t.box()->getCheckBox_more()))
+                return false;
+            if (!t.tap(t.box()->getCheckBox_Level(level)) ||
+                !t.tap(t.box()->getCheckBox_Suit((code - 27) % 5)))
+                return false;
+        }
+        if (!t.timed_tap(t.box()->getBtn_SureSend_bidbox(),
+                         [&] { return t.tray()->bid_list().m_vecBid.size() == calls + 1; },
+                         s.by_kind["call"]))
+            return false;
+    }
+    if (!t.tap(t.tray()->getCheckBox_Openning_suit(3)) ||
+        !t.tap(t.tray()->getCheckBox_Openning_Rank(2)) || !t.advance(1) ||
+        !t.tap(t.tray()->getCheckBox_Result_(0)) || !t.tap(t.tray()->getBtn_Send_OK()))
+        return false;
+    Dlg_EW_Sure* check = nullptr;
+    for (engine::Node* child : t.scene()->get_children())
+        if (auto* c = dynamic_cast<Dlg_EW_Sure*>(child); c && c->is_visible()) check = c;
+    if (check == nullptr) return false;
+    if (!t.timed_tap(check->GetButton_sure(), [&] { return t.notes_box() != nullptr; },
+                     s.by_kind["result"]))
+        return false;
+    return t.close_notes();
+}
+
+// The TD clears board 1 and its calls, so that it can be played again.
+bool clear_board(Driver& t, const std::string& password) {
+    CommMsg_kk msg(msg::kClearInput);
+    t.scene()->BuildCommMsg_recorderBaseData(&msg, "", 0);
+    JsonFunc_std::Add_str_(&msg, key::kBoardRange, "1");
+    JsonFunc_std::Add_str_(&msg, key::kTdPassword, password);
+    JsonFunc_std::Add_bool_byINT(&msg, key::kClearBids, true);
+    if (!t.scene()->SendMessage_toServer(&msg)) return false;
+    if (!t.wait([&] { return t.notes_box() != nullptr && t.settled(); })) return false;
+    return t.close_notes() && t.advance(3);
+}
+
+// The floor: one request on a plain socket, the whole answer, close.
+double plain_exchange(const std::string& packet) {
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(test_support::ScriptedPeer::kPort);
+    inet_pton(AF_INET, kAddress, &sa.sin_addr);
+    char buf[65536];
+    const auto t0 = Clock::now();
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    (void)!::write(fd, packet.data(), packet.size());
+    std::size_t got = 0, total = 4;
+    while (got < total) {
+        const ssize_t n = ::read(fd, buf + got, sizeof buf - got);
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+        if (got >= 4 && total == 4) {
+            total = 0;
+            for (int i = 3; i >= 0; --i) total = (total << 8) | static_cast<unsigned char>(buf[i]);
+            if (total < 4 || total > sizeof buf) break;
+        }
+    }
+    ::close(fd);
+    if (got < total) return -1;
+    return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+}
+
+std::string request_packet(int id) {
+    Json::Value m(Json::objectValue);
+    m["pub_MsgID"] = id;
+    m[std::to_string(key::kJoinCode)] = "DEMO2026";
+    m[std::to_string(key::kRecorderNum)] = 1;
+    m[std::to_string(key::kLanguage)] = 1;
+    return test_support::ScriptedPeer::packet(m);
+}
+
+void print_row(const char* what, const std::vector<double>& v) {
+    std::printf("%-34s %6zu %10.0f %10.0f\n", what, v.size(), percentile(v, 0.5),
+                percentile(v, 0.99));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int boards = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+    const fs::path exe = fs::read_symlink("/proc/self/exe");
+    const fs::path bin = exe.parent_path().parent_path() / "bin";
+    const std::string event = TT_DEMO_EVENT;
+    test_support::RealServer server((bin / "scoring-server").string(), event, kAddress);
+    if (!server.serving()) {
+        std::fprintf(stderr, "session_bench: the scoring server did not start:\n%s\n",
+                     server.log().c_str());
+        return 1;
+    }
+    const fs::path data = fs::temp_directory_path() / ("tt-session-" + std::to_string(getpid()));
+    fs::create_directories(data);
+    std::ofstream(data / "Setting_zr1.txt")
+        << R"({"1":")" << kAddress << R"(","3":"DEMO2026","5":1,"9":1})";
+
+    Driver t;
+    if (!t.start(data, bin)) {
+        std::fprintf(stderr, "session_bench: no headless view\n");
+        return 1;
+    }
+    const std::string password = test_support::event_td_password(event);
+    Samples s;
+    bool ok = true;
+    for (int b = 0; b < boards && ok; ++b) {
+        ok = t.advance(3) &&
+             t.timed_tap(t.scene()->getButton_Refresh_(),
+                         [&] { return !t.scene()->board_buttons().empty(); },
+                         s.by_kind["refresh"]) &&
+             play_board(t, s) && clear_board(t, password);
+    }
+    const std::vector<double> tap_parts = t.tap_parts();
+    t.stop();
+    fs::remove_all(data);
+    if (!ok) {
+        std::fprintf(stderr, "session_bench: the session stopped early:\n%s\n",
+                     server.log().c_str());
+        return 1;
+    }
+
+    const std::vector<double> cycles = s.all();
+    std::vector<double> read_floor, write_floor;
+    const std::string read = request_packet(msg::kBoardList);
+    const std::string write = request_packet(msg::kCallTd);
+    for (std::size_t i = 0; i < cycles.size(); ++i) {
+        const double r = plain_exchange(read);
+        const double w = plain_exchange(write);
+        if (r < 0 || w < 0) {
+            std::fprintf(stderr, "session_bench: the plain exchange failed\n");
+            return 1;
+        }
+        read_floor.push_back(r);
+        write_floor.push_back(w);
+    }
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%d boards at one table against the scoring server on %s\n", boards, kAddress);
+    std::printf("%-34s %6s %10s %10s\n", "request cycle (tap to screen)", "n", "p50 us",
+                "p99 us");
+    for (const auto& [kind, v] : s.by_kind) print_row(("  " + kind).c_str(), v);
+    print_row("  every cycle", cycles);
+    print_row("  of which the tap (touch, send)", tap_parts);
+    print_row("floor: plain read (111)", read_floor);
+    print_row("floor: plain stored write (181)", write_floor);
+    // A refresh only reads; the board (its opening is stored), each call
+    // and the result are stored before the server answers.
+    std::printf("cycle / floor of its kind (p50, p99):\n");
+    for (const auto& [kind, v] : s.by_kind) {
+        const std::vector<double>& floor = kind == "refresh" ? read_floor : write_floor;
+        std::printf("  %-10s %5.1fx %5.1fx\n", kind.c_str(),
+                    percentile(v, 0.5) / percentile(floor, 0.5),
+                    percentile(v, 0.99) / percentile(floor, 0.99));
+    }
+    std::printf("  %-10s %5.1fx %5.1fx   (against the read floor)\n", "every",
+                percentile(cycles, 0.5) / percentile(read_floor, 0.5),
+                percentile(cycles, 0.99) / percentile(read_floor, 0.99));
+    std::printf("peak resident memory of the terminal's process: %ld KiB\n", usage.ru_maxrss);
+    return 0;
+}
