@@ -266,6 +266,26 @@ void print_row(const char* what, const std::vector<double>& v) {
 
 }  // namespace
 
+namespace {
+
+// The start-up program beside this one in bench/ measures the terminal's
+// start to its first frame and the minimal SDL program, each as its own
+// child. A child of this process could not be measured here: it would
+// inherit this process's high-water mark of memory at exec.
+void print_startup_beside() {
+    const std::filesystem::path program =
+        std::filesystem::read_symlink("/proc/self/exe").parent_path() / "startup";
+    const std::string command = "'" + program.string() + "' 3";
+    FILE* p = popen(command.c_str(), "r");
+    if (p == nullptr) return;
+    std::printf("the same run, from bench/startup:\n");
+    char line[512];
+    while (std::fgets(line, sizeof line, p)) std::printf("  %s", line);
+    pclose(p);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     const int boards = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
     const fs::path exe = fs::read_symlink("/proc/self/exe");
@@ -344,5 +364,8 @@ int main(int argc, char** argv) {
                 percentile(cycles, 0.5) / percentile(read_floor, 0.5),
                 percentile(cycles, 0.99) / percentile(read_floor, 0.99));
     std::printf("peak resident memory of the terminal's process: %ld KiB\n", usage.ru_maxrss);
+    // Beside it, the minimal SDL program (a window, a software renderer, one
+    // CJK face, one frame) and the terminal's first frame.
+    print_startup_beside();
     return 0;
 }

@@ -50,7 +50,7 @@ public:
 
     std::vector<Request> requests() const;
     std::vector<Json::Value> requests_with_id(int id) const;
-    // Waits (real time, a few seconds at most) until `n` requests arrived.
+    // Waits (real time, 20 s at most) until `n` requests arrived.
     bool wait_for_requests(std::size_t n) const;
     int connections_accepted() const { return accepted_.load(); }
 

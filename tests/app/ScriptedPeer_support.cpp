@@ -119,7 +119,7 @@ std::vector<Json::Value> ScriptedPeer::requests_with_id(int id) const {
 
 bool ScriptedPeer::wait_for_requests(std::size_t n) const {
     std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(5), [&] { return requests_.size() >= n; });
+    return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return requests_.size() >= n; });
 }
 
 std::string ScriptedPeer::packet_text(const std::string& text, const std::string& tail) {

@@ -49,9 +49,11 @@ protected:
     ScriptedPeer& peer() { return *peer_; }
     const std::filesystem::path& data_dir() const { return data_dir_; }
 
-    // The loop runs until `done` holds or about five seconds of real time
-    // pass; false when it never held.
-    bool run_until(const std::function<bool()>& done, int ms = 5000);
+    // The loop runs until `done` holds or `ms` of real time pass; false when
+    // it never held. The bound is generous: a loaded machine (the whole test
+    // command on two cores) must not turn a slow answer into a failure, and
+    // a condition that holds returns at once.
+    bool run_until(const std::function<bool()>& done, int ms = 20000);
     // The loop for `ms` of real time.
     void run_for(int ms);
 
