@@ -78,7 +78,9 @@ bool is_password_too_short(const std::string& password) {
 void fit_title(engine::Label* title, float bar_width) {
     if (title == nullptr) return;
     title->set_dimensions(engine::Size());
-    RectFunc_ui::fit_label_width(title, bar_width);
+    // The text starts after two blanks: the same room is left at its end, so
+    // that a long title does not run into the frame's edge.
+    RectFunc_ui::fit_label_width(title, 0.96f * bar_width);
 }
 
 void set_button_title(Button_bb* button, const std::string& title) {
