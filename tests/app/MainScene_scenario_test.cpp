@@ -102,7 +102,7 @@ TEST_F(MainScene, TheSettingsDialogRefusesWhatCannotBeAJoinAndKeepsTheEntries) {
     };
     const Case cases[] = {
         {"1.2.3", "X", "1", "Please enter a valid IP"},
-        {"10.0.0", "X", "1", "Please enter a valid IP"},
+        {"127.0.0", "X", "1", "Please enter a valid IP"},
         {"host.example", "X", "1", "Please enter a valid IP"},
         {peer_address(), "", "1", "Please enter a jion code"},
         {peer_address(), "X", "abc", "The recorder number cannot be 0"},
