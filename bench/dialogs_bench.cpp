@@ -5,8 +5,6 @@
 // movement against 200 tables and 99 rounds.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "bridge/BoardHistoryList_toPad.h"
@@ -14,36 +12,15 @@
 #include "dialogs/Dlg_BidList.h"
 #include "dialogs/Dlg_HistoryDetailList.h"
 #include "dialogs/Dlg_MovementSheet.h"
-#include "engine/base/FileUtils.h"
+#include "bench/HeadlessDirector.h"
 #include "engine/scene/AutoreleasePool.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/TextureCache.h"
-#include "engine/scene/View.h"
 #include "ui/RectFunc_ui.h"
 
 namespace {
 
-engine::Director& headless_director() {
-    static bool ready = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        engine::TextureCache::shared().set_resource_root(
-            (std::filesystem::path(engine::FileUtils::executable_directory()).parent_path() / "bin")
-                .string());
-        engine::ViewOptions o;
-        o.headless = true;
-        engine::View::set_default_options(o);
-        engine::Director& d = engine::Director::instance();
-        if (!d.init_sdl()) return false;
-        auto view = engine::View::create("bench");
-        if (!view) return false;
-        view->set_design_resolution_size(480, 720);
-        d.set_view(std::move(view));
-        return true;
-    }();
-    if (!ready) std::abort();
-    return engine::Director::instance();
-}
+using bench_support::headless_director;
 
 // Adds `dialog` to a fresh scene on its dialog rectangle, fills it, draws.
 template <class T, class Fill>

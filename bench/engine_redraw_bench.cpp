@@ -4,11 +4,9 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "engine/base/FileUtils.h"
+#include "bench/HeadlessDirector.h"
 #include "engine/base/FontLocator.h"
 #include "engine/scene/AutoreleasePool.h"
 #include "engine/scene/Button.h"
@@ -16,31 +14,11 @@
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/TextureCache.h"
 #include "engine/scene/View.h"
 
 namespace {
 
-engine::Director& headless_director() {
-    static bool ready = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        engine::TextureCache::shared().set_resource_root(
-            (std::filesystem::path(engine::FileUtils::executable_directory()).parent_path() / "bin")
-                .string());
-        engine::ViewOptions o;
-        o.headless = true;
-        engine::View::set_default_options(o);
-        engine::Director& d = engine::Director::instance();
-        if (!d.init_sdl()) return false;
-        auto view = engine::View::create("bench");
-        if (!view) return false;
-        view->set_design_resolution_size(480, 720);
-        d.set_view(std::move(view));
-        return true;
-    }();
-    if (!ready) std::abort();
-    return engine::Director::instance();
-}
+using bench_support::headless_director;
 
 engine::Scene* dense_scene() {
     using namespace engine;

@@ -9,34 +9,26 @@
 // played again.
 //
 //   session_bench [BOARDS]      (default 30)
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/AppDelegate.h"
 #include "app/HelloWorld.h"
+#include "bench/TerminalBench.h"
 #include "dialogs/Dlg_EW_Sure.h"
-#include "engine/base/FileUtils.h"
 #include "engine/scene/AutoreleasePool.h"
 #include "engine/scene/CheckBox.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/ScriptRunner.h"
-#include "engine/scene/TextureCache.h"
-#include "engine/scene/View.h"
 #include "net/CommMsg_kk.h"
 #include "net/JsonFunc_std.h"
 #include "net/Protocol.h"
@@ -59,19 +51,10 @@ constexpr int call_code(int level, int strain) { return 27 + 5 * level + strain;
 // player on it.
 class Driver {
 public:
-    bool start(const fs::path& data, const fs::path& pictures) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        engine::ViewOptions options;
-        options.headless = true;
-        engine::View::set_default_options(options);
-        engine::FileUtils::set_writable_directory(data.string());
-        engine::TextureCache::shared().set_resource_root(pictures.string());
-        static AppDelegate app;
-        if (!d_.launch(app)) return false;
-        d_.step(0);
+    bool start() {
+        if (bench_support::launch_terminal(kAddress, "session") == nullptr) return false;
         util::Clock::set_mode(util::Clock::Mode::Manual);
-        return scene() != nullptr;
+        return true;
     }
     void stop() {
         d_.replace_scene(nullptr);
@@ -220,33 +203,11 @@ bool clear_board(Driver& t, const std::string& password) {
     return t.close_notes() && t.advance(3);
 }
 
-// The floor: one request on a plain socket, the whole answer, close.
+// The floor: one request on a plain socket, the whole answer, close; -1
+// when the answer did not come whole.
 double plain_exchange(const std::string& packet) {
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(test_support::ScriptedPeer::kPort);
-    inet_pton(AF_INET, kAddress, &sa.sin_addr);
-    char buf[65536];
     const auto t0 = Clock::now();
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    (void)!::write(fd, packet.data(), packet.size());
-    std::size_t got = 0, total = 4;
-    while (got < total) {
-        const ssize_t n = ::read(fd, buf + got, sizeof buf - got);
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-        if (got >= 4 && total == 4) {
-            total = 0;
-            for (int i = 3; i >= 0; --i) total = (total << 8) | static_cast<unsigned char>(buf[i]);
-            if (total < 4 || total > sizeof buf) break;
-        }
-    }
-    ::close(fd);
-    if (got < total) return -1;
+    if (!bench_support::plain_exchange(kAddress, packet)) return -1;
     return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
 }
 
@@ -297,13 +258,8 @@ int main(int argc, char** argv) {
                      server.log().c_str());
         return 1;
     }
-    const fs::path data = fs::temp_directory_path() / ("tt-session-" + std::to_string(getpid()));
-    fs::create_directories(data);
-    std::ofstream(data / "Setting_zr1.txt")
-        << R"({"1":")" << kAddress << R"(","3":"DEMO2026","5":1,"9":1})";
-
     Driver t;
-    if (!t.start(data, bin)) {
+    if (!t.start()) {
         std::fprintf(stderr, "session_bench: no headless view\n");
         return 1;
     }
@@ -319,7 +275,7 @@ int main(int argc, char** argv) {
     }
     const std::vector<double> tap_parts = t.tap_parts();
     t.stop();
-    fs::remove_all(data);
+    fs::remove_all(bench_support::data_directory("session"));
     if (!ok) {
         std::fprintf(stderr, "session_bench: the session stopped early:\n%s\n",
                      server.log().c_str());

@@ -5,31 +5,23 @@
 // packets on a fresh connection, which each request of the terminal pays).
 // Loopback address: 127.0.5.240.
 #include <SDL.h>
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
-#include "tests/app/ScriptedPeer.h"
 #include "app/HelloWorld.h"
-#include "engine/base/FileUtils.h"
+#include "bench/TerminalBench.h"
 #include "engine/base/UiThreadQueue.h"
 #include "engine/scene/AutoreleasePool.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/TextureCache.h"
-#include "engine/scene/View.h"
 #include "net/JsonFunc_std.h"
 #include "net/Protocol.h"
 #include "panels/Input_Tray2024_Ctrl.h"
 #include "ui/PublicFunc_ui.h"
+#include "tests/app/ScriptedPeer.h"
 #include "util/Clock.h"
 
 namespace {
@@ -52,36 +44,8 @@ struct Rig {
     HelloWorld* scene = nullptr;
 
     Rig() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        const std::filesystem::path bin =
-            std::filesystem::path(engine::FileUtils::executable_directory()).parent_path() / "bin";
-        engine::TextureCache::shared().set_resource_root(bin.string());
-        const std::filesystem::path data =
-            std::filesystem::temp_directory_path() / ("tt-tray-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(data);
-        engine::FileUtils::set_writable_directory(data.string());
-        Json::Value settings(Json::objectValue);
-        JsonFunc_std::Add_str_(&settings, 1, kPeerAddress);
-        JsonFunc_std::Add_str_(&settings, 3, "DEMO2026");
-        JsonFunc_std::Add_int_(&settings, 5, 1);
-        JsonFunc_std::Add_int_(&settings, 9, 1);
-        std::ofstream(data / "Setting_zr1.txt") << JsonFunc_std::to_string(&settings);
-
-        engine::ViewOptions o;
-        o.width = 480;
-        o.height = 720;
-        o.headless = true;
-        engine::View::set_default_options(o);
-        engine::Director& d = engine::Director::instance();
-        if (!d.init_sdl()) std::abort();
-        auto view = engine::View::create("bench", o);
-        if (!view) std::abort();
-        view->set_design_resolution_size(480, 720);
-        d.set_view(std::move(view));
-        d.on_frame_size_changed();
-        scene = HelloWorld::createScene();
-        d.run_with_scene(scene);
-        d.step(0);
+        scene = bench_support::launch_terminal(kPeerAddress, "tray-bench");
+        if (scene == nullptr) std::abort();
         // Each call's echo, as the server stores it.
         peer.answer_with(msg::kBid, [](const Json::Value& req) {
             Json::Value a(Json::objectValue);
@@ -183,28 +147,8 @@ void BM_LoopbackFloor_ConnectSendAnswerClose(benchmark::State& state) {
     request["2"] = "DEMO2026";
     request["97"] = 1;
     const std::string packet = test_support::ScriptedPeer::packet(request);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(test_support::ScriptedPeer::kPort);
-    inet_pton(AF_INET, kPeerAddress, &to.sin_addr);
-    char buffer[4096];
     for (auto _ : state) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) std::abort();
-        ::send(fd, packet.data(), packet.size(), 0);
-        std::size_t got = 0;
-        std::uint32_t total = 0;
-        while (got < 8 || got < total) {
-            const ssize_t n = ::recv(fd, buffer + got, sizeof buffer - got, 0);
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-            if (got >= 4) {
-                total = 0;
-                for (int i = 3; i >= 0; --i)
-                    total = (total << 8) | static_cast<unsigned char>(buffer[i]);
-            }
-        }
-        ::close(fd);
+        if (!bench_support::plain_exchange(kPeerAddress, packet)) std::abort();
     }
     (void)r;
 }

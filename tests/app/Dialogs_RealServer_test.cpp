@@ -19,9 +19,7 @@
 #include "dialogs/Dlg_HistoryDetailList.h"
 #include "dialogs/Dlg_InputPWD_TD.h"
 #include "dialogs/Dlg_MovementSheet.h"
-#include "engine/base/FileUtils.h"
 #include "engine/scene/EditBox.h"
-#include "net/JsonFunc_std.h"
 #include "net/Protocol.h"
 
 namespace test_support {
@@ -35,11 +33,7 @@ protected:
     void SetUp() override {
         DialogScenario::SetUp();
         if (HasFatalFailure()) return;
-        std::string text;
-        ASSERT_TRUE(engine::FileUtils::read_file(TT_DEMO_EVENT, text));
-        Json::Value event;
-        ASSERT_TRUE(JsonFunc_std::fromString(&event, text));
-        td_password_ = event["td_password"].asString();
+        td_password_ = event_td_password(TT_DEMO_EVENT);
         ASSERT_FALSE(td_password_.empty());
         server_ = std::make_unique<RealServer>(TT_SCORING_SERVER, TT_DEMO_EVENT, peer_address());
         ASSERT_TRUE(server_->serving()) << server_->log();

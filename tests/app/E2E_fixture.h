@@ -74,10 +74,7 @@ protected:
     // A number the server stored ("" reads as -1000).
     std::string server_log() const { return server_ ? server_->log() : std::string(); }
 
-    int stored(const std::string& sql) const {
-        const std::string text = server_->query_text(sql);
-        return text.empty() ? -1000 : std::stoi(text);
-    }
+    int stored(const std::string& sql) const { return server_->query_int(sql); }
     std::string stored_text(const std::string& sql) const { return server_->query_text(sql); }
     int calls_stored(int table, int board) const {
         return stored("SELECT count(*) FROM calls WHERE table_no=" + std::to_string(table) +

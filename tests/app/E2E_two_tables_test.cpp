@@ -159,10 +159,7 @@ TEST(E2ETwoTables, TwoTablesPlayTheFirstRoundAtOnceAndNeitherSeesTheOther) {
         std::filesystem::remove(logs[i]);
     }
 
-    auto number = [&](const std::string& sql) {
-        const std::string t = server.query_text(sql);
-        return t.empty() ? -1000 : std::stoi(t);
-    };
+    auto number = [&](const std::string& sql) { return server.query_int(sql); };
     for (int table = 1; table <= 2; ++table) {
         SCOPED_TRACE(table);
         const std::string where = " WHERE table_no=" + std::to_string(table);

@@ -3,44 +3,20 @@
 // sides: what the players see, and what the server stored and scored.
 // The server listens on 127.0.6.250; the fixture's own peer, which nothing
 // here talks to, on 127.0.6.249.
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <thread>
+#include <memory>
 
 #include "Entry_fixture.h"
+#include "RealServer.h"
 #include "panels/Input_WinTrick_Ctrl.h"
 #include "panels/Input_normal_Ctrl2024.h"
 #include "server/Storage.h"
-
-extern char** environ;
 
 namespace test_support {
 namespace {
 
 constexpr const char* kServerAddress = "127.0.6.250";
-
-bool server_accepts(const char* address) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return false;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(ScriptedPeer::kPort);
-    ::inet_pton(AF_INET, address, &a.sin_addr);
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(fd);
-    return ok;
-}
 
 class EntryRealServer : public EntryTest {
 protected:
@@ -48,58 +24,20 @@ protected:
 
     void SetUp() override {
         EntryTest::SetUp();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("tt-entry-server-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        std::string binary = TT_SCORING_SERVER;
-        std::vector<std::string> args = {binary, "--event",  TT_DEMO_EVENT, "--db",
-                                         db(),   "--listen", kServerAddress};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const std::string log = (dir_ / "server.log").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ASSERT_GT(pid_, 0);
-        bool up = false;
-        for (int i = 0; i < 200 && !up; ++i) {
-            up = server_accepts(kServerAddress);
-            if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        ASSERT_TRUE(up);
+        server_ = std::make_unique<RealServer>(TT_SCORING_SERVER, TT_DEMO_EVENT, kServerAddress);
+        ASSERT_TRUE(server_->serving()) << server_->log();
     }
 
     void TearDown() override {
-        stop_server();
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        server_.reset();
         EntryTest::TearDown();
     }
 
-    void stop_server() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-    }
+    void stop_server() { server_->signal(SIGTERM); }
 
-    std::string db() const { return (dir_ / "event.db").string(); }
+    std::string db() const { return server_->database().string(); }
 
-    static std::string td_password() {
-        std::ifstream f(TT_DEMO_EVENT);
-        std::stringstream s;
-        s << f.rdbuf();
-        Json::Value event;
-        JsonFunc_std::fromString(&event, s.str());
-        return event["td_password"].asString();
-    }
+    static std::string td_password() { return event_td_password(TT_DEMO_EVENT); }
 
     // The TD cancels the boards of a round, as the clear-input dialog in
     // its cancel mode does, so that the next round is the table's current
@@ -142,8 +80,7 @@ protected:
         return line;
     }
 
-    std::filesystem::path dir_;
-    pid_t pid_ = -1;
+    std::unique_ptr<RealServer> server_;
 };
 
 TEST_F(EntryRealServer, AContractBoardAndATricksBoardAreStoredAndScored) {

@@ -32,6 +32,9 @@ public:
     // The first column of the first row a query gives ("" when none): for
     // checking what the server stored.
     std::string query_text(const std::string& sql) const;
+    // The same as a number; -1000, which no stored column holds, when there
+    // is no row.
+    int query_int(const std::string& sql) const;
 
 private:
     bool launch();

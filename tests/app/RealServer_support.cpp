@@ -91,6 +91,11 @@ bool RealServer::restart() {
     return launch();
 }
 
+int RealServer::query_int(const std::string& sql) const {
+    const std::string text = query_text(sql);
+    return text.empty() ? -1000 : std::stoi(text);
+}
+
 RealServer::~RealServer() {
     if (pid_ > 0) {
         ::kill(pid_, SIGCONT);  // a stopped server cannot act on TERM

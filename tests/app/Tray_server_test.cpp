@@ -1,26 +1,19 @@
 // A whole board bid, alerted, led and scored on the tray against the built
 // scoring server with the demo event, checked in the terminal and in what
 // the server stored. Loopback address: 127.0.5.250 (the server).
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <chrono>
-#include <filesystem>
 #include <fstream>
-#include <thread>
+#include <memory>
 
+#include "RealServer.h"
 #include "TerminalHarness.h"
 #include "app/HelloWorld.h"
 #include "dialogs/Dlg_EW_Sure.h"
 #include "dialogs/Dlg_SendMsg_toServer.h"
-#include "engine/base/TcpClientSocket.h"
 #include "net/JsonFunc_std.h"
 #include "panels/Input_Tray2024_Ctrl.h"
 #include "server/Storage.h"
-
-extern char** environ;
 
 namespace test_support {
 namespace {
@@ -39,27 +32,8 @@ protected:
     void SetUp() override {
         TerminalTest::SetUp();
         if (HasFatalFailure()) return;
-        db_ = (data_dir() / "event.db").string();
-        const std::string log = (data_dir() / "server.log").string();
-        std::vector<std::string> args = {
-            TT_SCORING_SERVER, "--event", TT_DEMO_EVENT, "--db", db_, "--listen", kServerAddress};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                         0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        ASSERT_EQ(posix_spawn(&pid_, args[0].c_str(), &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        bool serving = false;
-        for (int i = 0; i < 200 && !serving; ++i) {
-            engine::TcpClientSocket probe;
-            serving = probe.connect(kServerAddress, ScriptedPeer::kPort);
-            if (!serving) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        ASSERT_TRUE(serving);
+        server_ = std::make_unique<RealServer>(TT_SCORING_SERVER, TT_DEMO_EVENT, kServerAddress);
+        ASSERT_TRUE(server_->serving()) << server_->log();
         // The terminal talks to the server, not to the peer.
         Json::Value settings = settings_file();
         settings["1"] = kServerAddress;
@@ -68,15 +42,7 @@ protected:
 
     void TearDown() override {
         TerminalTest::TearDown();
-        stop_server();
-    }
-
-    void stop_server() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
+        server_.reset();
     }
 
     Input_Tray2024_Ctrl* tray() { return scene()->getInput_Tray2024_Ctrl(); }
@@ -105,8 +71,7 @@ protected:
         advance(3);
     }
 
-    pid_t pid_ = -1;
-    std::string db_;
+    std::unique_ptr<RealServer> server_;
 };
 
 TEST_F(TrayOnServer, ABoardIsBidAlertedLedAndScored) {
@@ -164,9 +129,9 @@ TEST_F(TrayOnServer, ABoardIsBidAlertedLedAndScored) {
     shot("server-board-scored");
 
     // What the server stored.
-    stop_server();
+    server_->signal(SIGTERM);
     std::string error;
-    auto storage = server::Storage::open(db_, &error);
+    auto storage = server::Storage::open(server_->database().string(), &error);
     ASSERT_NE(storage, nullptr) << error;
     const auto calls = storage->calls(1, 1);
     const std::vector<int> codes = {call(1, 2), kPass, call(2, 2), kPass,
