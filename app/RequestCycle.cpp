@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "engine/scene/Director.h"
 #include "net/CommMsg_kk.h"
@@ -178,7 +177,6 @@ int RequestCycle::awaited() const {
 
 bool RequestCycle::connect(const std::string& address, int port) {
     close();
-    if (socket_.is_open()) return true;
     if (socket_.connectServer1(address, port)) {
         // Older connections' answers are stale from here on.
         const std::int64_t current = socket_.current_connection_tag();
@@ -200,7 +198,6 @@ void RequestCycle::close() {
 
 void RequestCycle::close_socket() {
     if (!socket_.is_open()) return;
-    std::this_thread::sleep_for(std::chrono::microseconds(1));
     host_.listen(false);
     socket_.closeSocket_wy();
 }
