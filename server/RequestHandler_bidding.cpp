@@ -167,7 +167,8 @@ void RequestHandler::on_partner_alert(Context& c) {
     const Round* round = nullptr;
     const BoardInfo* board = tray_board_in_play(c, &round);
     if (board == nullptr) return;
-    const std::optional<int> seat = RequestCodes::read(c.request, key::kSeat, 0, 3);
+    const std::optional<int> seat =
+        RequestCodes::read(c.request, key::kSeat, CSeat_const::kNorth, CSeat_const::kWest);
     if (!seat) {
         refuse(c, "座位不对.||Invalid seat.||<其它>", "seat out of range");
         return;
@@ -175,7 +176,9 @@ void RequestHandler::on_partner_alert(Context& c) {
     const auto calls = storage_.calls(c.table, board->number);
     int last = -1;
     for (int i = 0; i < static_cast<int>(calls.size()); ++i) {
-        if ((CSeat_const::dealer_of_board(board->number) + i) % 4 == *seat) last = i;
+        if ((CSeat_const::dealer_of_board(board->number) + i) % CSeat_const::kSeats == *seat) {
+            last = i;
+        }
     }
     if (last < 0) {
         refuse(c, "这一家还没有叫牌.||That seat has not called yet.||<其它>",
