@@ -150,7 +150,7 @@ void RequestHandler::on_result(Context& c) {
     fill_board_list(c, a);
     JsonFunc_std::Add_str_(&a, key::kUserNotes,
                            ServerTexts::board_score(r, round->mode, c.language));
-    c.out->outcome = "ok: " + ServerTexts::board_score(r, round->mode, 1);
+    accept(c, ServerTexts::board_score(r, round->mode, 1));
 }
 
 void RequestHandler::on_clear(Context& c) {
@@ -228,8 +228,7 @@ bool RequestHandler::clear_or_cancel(Context& c, const std::string& range_text, 
         done = ServerTexts::pick("已清除牌 ||Cleared boards ||<其它>", c.language);
     }
     *done_text = done + shown.getTipString();
-    c.out->outcome =
-        std::string(cancel_mode ? "ok: cancelled " : "ok: cleared ") + shown.getTipString();
+    accept(c, std::string(cancel_mode ? "cancelled " : "cleared ") + shown.getTipString());
     return true;
 }
 
