@@ -29,8 +29,8 @@ std::optional<char> card_of(const std::string& text) {
         ranks.find(text[1]) == std::string::npos) {
         return std::nullopt;
     }
-    return static_cast<char>(CCard_brg::kFirstCard + 13 * suits.find(text[0]) +
-                             ranks.find(text[1]));
+    return CCard_brg::card_of(static_cast<int>(suits.find(text[0])),
+                              static_cast<int>(ranks.find(text[1])) + 2);
 }
 
 std::string result_text(const StoredResult& r) {
