@@ -35,7 +35,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <optional>
+#include <sstream>
 
 #include "bench/BenchReport.h"
 #include "bench/LoadTerminals.h"
@@ -125,9 +128,48 @@ public:
         return false;
     }
 
+    // The CPU time its threads have used so far, user and system; what a
+    // round costs the server is read from this, which the machine's other
+    // load does not inflate as it does the wall-clock figures.
+    double cpu_seconds() const {
+        std::ifstream f("/proc/" + std::to_string(pid_) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        // Fields after the command name, which ends at the last ')'.
+        const std::size_t end = text.rfind(')');
+        if (end == std::string::npos) return 0;
+        std::istringstream fields(text.substr(end + 2));
+        std::string field;
+        double ticks = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i)
+            if (i == 14 || i == 15) ticks += std::atof(field.c_str());
+        return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+
 private:
     pid_t pid_ = -1;
 };
+
+// A measured round with the CPU time the server used for it.
+struct Costed {
+    load::Measured m;
+    double cpu = 0;
+};
+
+Costed costed(const Child& server, const std::function<load::Measured()>& run) {
+    const double before = server.cpu_seconds();
+    Costed c;
+    c.m = run();
+    c.cpu = server.cpu_seconds() - before;
+    return c;
+}
+
+void report(const char* name, const Costed& c) {
+    load::report(name, c.m);
+    std::printf("%-22s %8.1f us of the server's CPU a cycle\n", "",
+                c.m.latencies_us.empty()
+                    ? 0.0
+                    : 1e6 * c.cpu / static_cast<double>(c.m.latencies_us.size()));
+}
 
 int fail(const std::string& problem) {
     std::fprintf(stderr, "server_load: %s\n", problem.c_str());
@@ -243,33 +285,39 @@ int main(int argc, char** argv) {
         serve_round(0);
         echo_round();
 
-        load::Measured served, echoed;
+        Costed served, echoed;
         for (int round = 1; round <= rounds; ++round) {
             const bool server_first = round % 2 == 1;
-            load::Measured s, e;
-            if (server_first) s = serve_round(round);
-            e = echo_round();
-            if (!server_first) s = serve_round(round);
+            Costed s, e;
+            if (server_first) s = costed(scoring, [&] { return serve_round(round); });
+            e = costed(echo, echo_round);
+            if (!server_first) s = costed(scoring, [&] { return serve_round(round); });
             char name[64];
             std::snprintf(name, sizeof name, "round %d server%s", round,
                           server_first ? " (1st)" : "");
-            load::report(name, s);
+            report(name, s);
             std::snprintf(name, sizeof name, "round %d echo%s", round,
                           server_first ? "" : " (1st)");
-            load::report(name, e);
-            served.add(s);
-            echoed.add(e);
+            report(name, e);
+            served.m.add(s.m);
+            served.cpu += s.cpu;
+            echoed.m.add(e.m);
+            echoed.cpu += e.cpu;
         }
-        load::report("scoring server", served);
-        load::report("echo floor", echoed);
+        report("scoring server", served);
+        report("echo floor", echoed);
         std::printf(
             "ratio server/echo: throughput %.3f (goal >= 0.6), p50 latency %.2fx, "
-            "p99 latency %.2fx (goal <= 2x)\n",
-            load::rate(served) / load::rate(echoed),
-            load::percentile(served.latencies_us, 0.5) / load::percentile(echoed.latencies_us, 0.5),
-            load::percentile(served.latencies_us, 0.99) /
-                load::percentile(echoed.latencies_us, 0.99));
-        status = served.failures + echoed.failures == 0 ? 0 : 1;
+            "p99 latency %.2fx (goal <= 2x), CPU a cycle %.2fx\n",
+            load::rate(served.m) / load::rate(echoed.m),
+            load::percentile(served.m.latencies_us, 0.5) /
+                load::percentile(echoed.m.latencies_us, 0.5),
+            load::percentile(served.m.latencies_us, 0.99) /
+                load::percentile(echoed.m.latencies_us, 0.99),
+            echoed.cpu > 0 ? (served.cpu / static_cast<double>(served.m.latencies_us.size())) /
+                                 (echoed.cpu / static_cast<double>(echoed.m.latencies_us.size()))
+                           : 0.0);
+        status = served.m.failures + echoed.m.failures == 0 ? 0 : 1;
     }
     std::filesystem::remove_all(dir);
     return status;

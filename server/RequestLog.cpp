@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "server/RequestHandler.h"
 #include "util/Clock.h"
 
 namespace server {
@@ -98,16 +99,34 @@ RequestLog::~RequestLog() {
     }
 }
 
+namespace {
+
+std::string line_at(const std::string& time, int table, int message, const std::string& outcome) {
+    const std::string table_text = table > 0 ? std::to_string(table) : "-";
+    return time + " table " + table_text + " msg " + std::to_string(message) + " " + outcome;
+}
+
+}  // namespace
+
 std::string RequestLog::format_line(long long wall_seconds, int table, int message,
                                     const std::string& outcome) {
-    const std::string table_text = table > 0 ? std::to_string(table) : "-";
-    return time_text(wall_seconds) + " table " + table_text + " msg " + std::to_string(message) +
-           " " + outcome;
+    return line_at(time_text(wall_seconds), table, message, outcome);
 }
 
 void RequestLog::request(int table, int message, const std::string& outcome) {
     if (shared_->out == nullptr) return;
     push(format_line(util::Clock::wall_seconds(), table, message, outcome), std::string());
+}
+
+void RequestLog::requests(const std::vector<HandledRequest>& handled) {
+    if (shared_->out == nullptr || handled.empty()) return;
+    // A batch is handled within the second: its lines share one time.
+    const std::string now = time_text(util::Clock::wall_seconds());
+    std::vector<std::string> lines;
+    lines.reserve(handled.size());
+    for (const HandledRequest& h : handled)
+        lines.push_back(line_at(now, h.table, h.message, h.outcome));
+    push_all(std::move(lines));
 }
 
 void RequestLog::note(const std::string& text) {
@@ -138,6 +157,21 @@ void RequestLog::push(std::string line, std::string alert) {
             return;
         }
         shared_->queue.push_back({std::move(line), std::move(alert)});
+    }
+    shared_->wake.notify_one();
+}
+
+void RequestLog::push_all(std::vector<std::string> lines) {
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        for (std::string& line : lines) {
+            if (shared_->queue.size() >= shared_->capacity) {
+                ++shared_->dropped;
+                ++shared_->unreported;
+                continue;
+            }
+            shared_->queue.push_back({std::move(line), std::string()});
+        }
     }
     shared_->wake.notify_one();
 }

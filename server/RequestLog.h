@@ -9,10 +9,13 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "server/AccessGuard.h"
 
 namespace server {
+
+struct HandledRequest;
 
 struct RequestLogOptions {
     // Lines queued beyond this are dropped and counted.
@@ -43,6 +46,8 @@ public:
     RequestLog& operator=(const RequestLog&) = delete;
 
     void request(int table, int message, const std::string& outcome);
+    // One line for each, queued together: the writer wakes once for them.
+    void requests(const std::vector<HandledRequest>& handled);
     // A line that is not about one request (start, stop, refused connections).
     void note(const std::string& text);
     // A line the TD must see (a TD call, a lockout): in the log and, framed,
@@ -62,6 +67,7 @@ public:
 private:
     struct Shared;
     void push(std::string line, std::string alert);
+    void push_all(std::vector<std::string> lines);
 
     std::shared_ptr<Shared> shared_;
     std::chrono::milliseconds stop_grace_;
