@@ -397,7 +397,7 @@ void Listener::batch_loop() {
         // one of each per request: under load those hand-offs cost more than
         // the requests. The loop's thread then starts each answer on its
         // connection's strand, at once where the strand is idle.
-        log_.requests(answers);
+        log_.requests(requests, answers);
         boost::asio::post(net_->io, [batch = std::move(batch),
                                      answers = std::move(answers)]() mutable {
             for (std::size_t i = 0; i < batch.size() && i < answers.size(); ++i) {

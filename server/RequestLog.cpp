@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "net/Protocol.h"
 #include "server/RequestHandler.h"
 #include "util/Clock.h"
 
@@ -101,31 +102,42 @@ RequestLog::~RequestLog() {
 
 namespace {
 
-std::string line_at(const std::string& time, int table, int message, const std::string& outcome) {
+std::string line_at(const std::string& time, int table, int message, const std::string& outcome,
+                    const std::string& peer) {
     const std::string table_text = table > 0 ? std::to_string(table) : "-";
-    return time + " table " + table_text + " msg " + std::to_string(message) + " " + outcome;
+    const std::string source =
+        peer.empty() ? std::string() : std::string(msg::name(message)) + " from " + peer + ": ";
+    return time + " " + source + "table " + table_text + " msg " + std::to_string(message) + " " +
+           outcome;
 }
 
 }  // namespace
 
 std::string RequestLog::format_line(long long wall_seconds, int table, int message,
-                                    const std::string& outcome) {
-    return line_at(time_text(wall_seconds), table, message, outcome);
+                                    const std::string& outcome, const std::string& peer) {
+    return line_at(time_text(wall_seconds), table, message, outcome, peer);
 }
 
-void RequestLog::request(int table, int message, const std::string& outcome) {
+void RequestLog::request(int table, int message, const std::string& outcome,
+                         const std::string& peer) {
     if (shared_->out == nullptr) return;
-    push(format_line(util::Clock::wall_seconds(), table, message, outcome), std::string());
+    push(format_line(util::Clock::wall_seconds(), table, message, outcome, peer), std::string());
 }
 
-void RequestLog::requests(const std::vector<HandledRequest>& handled) {
+void RequestLog::requests(const std::vector<IncomingRequest>& incoming,
+                          const std::vector<HandledRequest>& handled) {
     if (shared_->out == nullptr || handled.empty()) return;
     // A batch is handled within the second: its lines share one time.
     const std::string now = time_text(util::Clock::wall_seconds());
     std::vector<std::string> lines;
     lines.reserve(handled.size());
-    for (const HandledRequest& h : handled)
-        lines.push_back(line_at(now, h.table, h.message, h.outcome));
+    for (std::size_t i = 0; i < handled.size(); ++i) {
+        const HandledRequest& h = handled[i];
+        // A refusal names the device it came from, as request() does.
+        const bool named = h.outcome != Outcome::Accepted && i < incoming.size();
+        lines.push_back(
+            line_at(now, h.table, h.message, h.log_text, named ? incoming[i].peer : std::string()));
+    }
     push_all(std::move(lines));
 }
 

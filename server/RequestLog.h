@@ -16,6 +16,7 @@
 namespace server {
 
 struct HandledRequest;
+struct IncomingRequest;
 
 struct RequestLogOptions {
     // Lines queued beyond this are dropped and counted.
@@ -45,9 +46,15 @@ public:
     RequestLog(const RequestLog&) = delete;
     RequestLog& operator=(const RequestLog&) = delete;
 
-    void request(int table, int message, const std::string& outcome);
-    // One line for each, queued together: the writer wakes once for them.
-    void requests(const std::vector<HandledRequest>& handled);
+    // `peer`, when given, leads the line with the message's name and the
+    // address, as the log says of a refusal: whoever reads it can find the
+    // device without the table of message numbers.
+    void request(int table, int message, const std::string& outcome,
+                 const std::string& peer = std::string());
+    // One line for each of a batch's requests, queued together: the
+    // writer wakes once for them all.
+    void requests(const std::vector<IncomingRequest>& incoming,
+                  const std::vector<HandledRequest>& handled);
     // A line that is not about one request (start, stop, refused connections).
     void note(const std::string& text);
     // A line the TD must see (a TD call, a lockout): in the log and, framed,
@@ -62,7 +69,8 @@ public:
     long long dropped() const;
 
     static std::string format_line(long long wall_seconds, int table, int message,
-                                   const std::string& outcome);
+                                   const std::string& outcome,
+                                   const std::string& peer = std::string());
 
 private:
     struct Shared;

@@ -50,9 +50,14 @@ TEST(RequestLog, BatchKeepsItsOrderAndWhatDoesNotFitIsCounted) {
         for (int i = 0; i < 5; ++i) {
             batch[i].table = i + 1;
             batch[i].message = 151;
-            batch[i].outcome = "ok: " + std::to_string(i + 1) + "C";
+            batch[i].outcome = server::Outcome::Accepted;
+            batch[i].log_text = "ok: " + std::to_string(i + 1) + "C";
         }
-        log.requests(batch);
+        // The second is refused: its line names the address it came from.
+        batch[1].outcome = server::Outcome::Refused;
+        std::vector<server::IncomingRequest> incoming(5);
+        for (auto& in : incoming) in.peer = "127.0.168.9";
+        log.requests(incoming, batch);
         EXPECT_EQ(log.dropped(), 2);
         out.resume();
         ASSERT_TRUE(
@@ -60,10 +65,11 @@ TEST(RequestLog, BatchKeepsItsOrderAndWhatDoesNotFitIsCounted) {
     }
     const std::string text = out.text();
     const std::size_t one = text.find("table 1 msg 151 ok: 1C\n");
-    const std::size_t two = text.find("table 2 msg 151 ok: 2C\n");
+    const std::size_t two = text.find(" from 127.0.168.9: table 2 msg 151 ok: 2C\n");
     const std::size_t three = text.find("table 3 msg 151 ok: 3C\n");
     ASSERT_NE(three, std::string::npos) << text;
     EXPECT_LT(one, two);
+    EXPECT_EQ(text.find("from 127.0.168.9: table 1"), std::string::npos) << text;
     EXPECT_LT(two, three);
     EXPECT_EQ(text.find("table 4 msg"), std::string::npos) << text;
 }
