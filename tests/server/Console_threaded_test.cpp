@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -13,6 +14,8 @@
 #include "ServedEvent_support.h"
 #include "net/JsonFunc_std.h"
 #include "server/ConsoleHost.h"
+#include "server/EventLoader.h"
+#include "server/MovementGenerator.h"
 #include "util/Clock.h"
 
 using namespace servertest;
@@ -24,8 +27,10 @@ constexpr char k1C = 32, kPass = 67;
 
 class Console {
 public:
-    explicit Console(const std::string& address)
-        : address_(address), log_(std::make_unique<server::RequestLog>(&log_text_)) {
+    explicit Console(const std::string& address, server::EventConfig event = demo_event())
+        : address_(address),
+          event_(std::move(event)),
+          log_(std::make_unique<server::RequestLog>(&log_text_)) {
         dir_ = std::filesystem::temp_directory_path() /
                ("tt-console-" + address + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
@@ -130,7 +135,7 @@ public:
 
 private:
     std::string address_;
-    server::EventConfig event_ = demo_event();
+    server::EventConfig event_;
     std::ostringstream log_text_;
     std::unique_ptr<server::RequestLog> log_;
     std::filesystem::path dir_;
@@ -583,6 +588,59 @@ TEST(Console, ResultsAndExportsFromThePage) {
     ASSERT_TRUE(csv.ok);
     EXPECT_EQ(csv.status, 200);
     EXPECT_NE(csv.body.find('\n'), std::string::npos);
+}
+
+// Adjusted scores set from the console in a four-team round robin reach its
+// ranking: on board 1, 60/40 at table 1 (T4 v T1) and 40/40 at table 3
+// (T2 v T3). One board each, so +3 is 13.28 victory points and -3 is 6.72
+// (by hand, on the 20-point scale), and the 40/40 match adds up to 13.44.
+TEST(Console, ArtificialScoresInARoundRobinGiveThreeImpsAndTheirVictoryPoints) {
+    server::EventSetup setup;
+    setup.name = "Round robin";
+    setup.join_code = "JOIN1234";
+    setup.td_password = kTdPassword;
+    setup.kind = server::MovementKind::RoundRobin;
+    setup.entrants = 4;
+    setup.boards_per_round = 2;
+    std::string error;
+    const auto file = server::MovementGenerator::event_file(setup, &error);
+    ASSERT_TRUE(file) << error;
+    auto event = server::EventLoader::load_text(file->toStyledString(), "", &error);
+    ASSERT_TRUE(event) << error;
+    ASSERT_EQ(event->seating(1, 1)->ns_team, "T4");
+    ASSERT_EQ(event->seating(1, 3)->ns_team, "T2");
+    Console console("127.0.176.1", *event);
+    ASSERT_TRUE(console.started());
+    std::string cookie, csrf;
+    ASSERT_TRUE(console.log_in(&cookie, &csrf));
+    const HttpHeaders h = {{"Cookie", cookie}, {"X-CSRF-Token", csrf}};
+    for (const char* body :
+         {R"({"table":1,"board":1,"kind":"artificial","ns_percent":60,"ew_percent":40,"reason":"fouled"})",
+          R"({"table":3,"board":1,"kind":"artificial","ns_percent":40,"ew_percent":40,"reason":"both late"})"}) {
+        const auto res = console.post("/api/adjust", body, h);
+        ASSERT_TRUE(res.ok);
+        EXPECT_EQ(res.status, 200) << res.body;
+    }
+    const Json::Value results = console.get_json("/api/results", cookie);
+    EXPECT_TRUE(results["round_robin"].asBool());
+    std::map<std::string, std::pair<int, double>> ranked;  // name -> IMP margin, victory points
+    for (const auto& row : results["standings"]) {
+        ranked[row["team"].asString()] = {row["imps_for"].asInt() - row["imps_against"].asInt(),
+                                          row["victory_points"].asDouble()};
+    }
+    auto name = [&](const std::string& id) {
+        for (const auto& t : console.event().teams) {
+            if (t.id == id) return t.name;
+        }
+        return std::string();
+    };
+    const std::map<std::string, std::pair<int, double>> expected = {
+        {"T4", {3, 13.28}}, {"T1", {-3, 6.72}}, {"T2", {-3, 6.72}}, {"T3", {-3, 6.72}}};
+    for (const auto& [id, want] : expected) {
+        ASSERT_EQ(ranked.count(name(id)), 1u) << id;
+        EXPECT_EQ(ranked[name(id)].first, want.first) << id;
+        EXPECT_NEAR(ranked[name(id)].second, want.second, 1e-9) << id;
+    }
 }
 
 namespace {
