@@ -384,9 +384,13 @@ std::string ConsoleServer::changed_events() {
     if (changes.seq == published_) return std::string();
     published_ = changes.seq;
     // Only what changed: the guard's lists go out when they did, not with
-    // every call at a table.
-    Json::Value v = context_.view.tables(changes.tables, changes.guard ? ConsoleView::Guard::With
-                                                                       : ConsoleView::Guard::Without);
+    // every call at a table. A refused request only counts in its
+    // conflict, which tells the feed nothing: the version catches it.
+    const std::uint64_t guard_version = context_.guard.version();
+    const bool guard = changes.guard || guard_version != guard_published_;
+    guard_published_ = guard_version;
+    Json::Value v = context_.view.tables(
+        changes.tables, guard ? ConsoleView::Guard::With : ConsoleView::Guard::Without);
     v["results_changed"] = changes.results;
     return "event: tables\ndata: " + one_line(v) + "\n\n";
 }
