@@ -117,6 +117,12 @@ struct StoredBlockedAddress {
 // that fails leaves the database as it was and returns false.
 class Storage {
 public:
+    // The layout of the tables this program reads and writes, kept in the
+    // file (PRAGMA user_version). A file of an older layout is brought up to
+    // this one when opened; a file of a newer one is refused untouched, since
+    // this program could not keep what a later one added.
+    static constexpr int kSchemaVersion = 2;
+
     // ":memory:" gives a private in-memory database.
     static std::unique_ptr<Storage> open(const std::string& path, std::string* error);
     ~Storage();
@@ -221,6 +227,8 @@ private:
     explicit Storage(sqlite3* db) : db_(db) {}
     class Statement;
     bool exec(const char* sql);
+    std::optional<int> schema_version();
+    bool migrate(const std::string& path, std::string* error);
     // The prepared statement of `sql`, made once and reused.
     sqlite3_stmt* prepared(const std::string& sql);
 
