@@ -88,10 +88,18 @@
     return b;
   }
 
+  let attentionShown = '';
   function renderAttention() {
     const box = document.getElementById('attention');
-    box.replaceChildren();
     const tables = [...page.tables.values()].sort((a, b) => a.td_call_since - b.td_call_since);
+    // Every table's change comes here: a button built anew under the
+    // director's pointer would lose the click, so the rows are rebuilt
+    // only when what they show has changed.
+    const shown = JSON.stringify([tables.filter((t) => t.td_calls)
+      .map((t) => [t.table, t.name, t.td_calls, t.td_call_since]), page.guard]);
+    if (shown === attentionShown) return;
+    attentionShown = shown;
+    box.replaceChildren();
     for (const t of tables) {
       if (!t.td_calls) continue;
       const row = el('div', 'alert td-call');
