@@ -10,4 +10,8 @@ public:
     // Board n is dealt by seat (n - 1) mod 4; below 1 there is no dealer (-1).
     // Both programs derive every call's seat from this one rule.
     static int dealer_of_board(int boardNum);
+    // The left-hand opponent calls after `seat` and leads against its
+    // contract; the partner sits across. Seats 0..3 only.
+    static constexpr int lho_of(int seat) { return (seat + 1) % 4; }
+    static constexpr int partner_of(int seat) { return (seat + 2) % 4; }
 };

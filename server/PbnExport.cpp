@@ -282,7 +282,7 @@ std::string game(const EventConfig& event, Storage& storage, const StoredResult&
     }
     const std::string lead = passed_out ? std::string() : card(r.lead);
     if (!lead.empty()) {
-        const std::string leader = seat((r.declarer + 1) % 4);
+        const std::string leader = seat(CSeat_const::lho_of(r.declarer));
         if (tags.value("Deal") != "?") {
             // Only the lead is known: the rest of the first trick is "-"
             // and the play section ends at once.
