@@ -127,7 +127,7 @@ std::string call(char code) {
 }
 
 std::string card(char code) {
-    const unsigned k = static_cast<unsigned char>(code - 48);
+    const unsigned k = static_cast<unsigned char>(code - CCard_brg::kFirstCard);
     if (k >= 52) return std::string();
     return std::string(1, "CDHS"[k / 13]) + kRanks[k % 13];
 }
