@@ -21,8 +21,11 @@
 #include "net/CommMsg_kk.h"
 #include "net/JsonFunc_std.h"
 #include "net/SendRcvBinary_onePacket_wy.h"
+#include "support/WireValues.h"
 
 namespace load {
+
+using test_support::k;
 
 using Clock = std::chrono::steady_clock;
 constexpr int kPort = 9975;
@@ -169,9 +172,9 @@ inline Measured run_terminals(const char* address, int first_recorder, int termi
                     bidding.ReceiveOneBid(static_cast<char>(bid), false);
                 }
                 Json::Value record;
-                record["3"] = board;
-                record["13"] = -1;
-                record["15"] = 99;
+                record[k(key::kInputBoardNum)] = board;
+                record[k(key::kInputDeclarer)] = -1;
+                record[k(key::kInputLead)] = 99;
                 CommMsg_kk result = base(141, t);
                 JsonFunc_std::AddItem_JsonValue(&result, 85, &record);
                 timed(result, 111);

@@ -19,13 +19,13 @@
 #include <memory>
 
 #include "bench/LoadTerminals.h"
-#include "tests/server/HttpClient_support.h"
 #include "server/ConsoleHost.h"
 #include "server/EventLoader.h"
 #include "server/Listener.h"
 #include "server/RequestHandler.h"
 #include "server/RequestLog.h"
 #include "server/Storage.h"
+#include "support/HttpClient.h"
 
 namespace {
 

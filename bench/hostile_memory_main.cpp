@@ -27,9 +27,15 @@
 #include "engine/base/FileUtils.h"
 #include "net/JsonFunc_std.h"
 #include "net/Protocol.h"
-#include "tests/app/ScriptedPeer.h"
+#include "support/ScriptedPeer.h"
+#include "support/WireValues.h"
 
 namespace {
+
+using test_support::k;
+using test_support::board::kBidding;
+using test_support::board::kBoardNum;
+using test_support::board::kElectronicBidBox;
 
 namespace fs = std::filesystem;
 using bench_support::centre_of_tag;
@@ -40,7 +46,6 @@ using bench_support::Run;
 using bench_support::write_file;
 
 constexpr const char* kPeerAddress = "127.0.40.200";
-constexpr char kPass = 67;
 constexpr int kBoardCalls = 100000;
 
 Json::Value board_list(const std::string& home) {
@@ -69,14 +74,14 @@ Json::Value tray_board(int calls) {
     for (int i = 0; i < calls; ++i) {
         // An opening 1♠ and passes: legal for four calls, far past any
         // auction for a hundred thousand.
-        bidding.push_back(i == 0 ? static_cast<char>(35) : kPass);
+        bidding.push_back(i == 0 ? test_support::call(1, 3) : CBid_static::kPass);
         bidding.push_back(' ');
     }
     Json::Value record(Json::objectValue);
-    record["1"] = 1;
-    record["3"] = 1;
-    record["21"] = bidding;
-    a["85"] = record;
+    record[k(kElectronicBidBox)] = 1;
+    record[k(kBoardNum)] = 1;
+    record[k(kBidding)] = bidding;
+    a[k(key::kRecord)] = record;
     return a;
 }
 

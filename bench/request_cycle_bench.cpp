@@ -28,7 +28,7 @@
 #include "net/JsonFunc_std.h"
 #include "net/Protocol.h"
 #include "net/SendRcvBinary_onePacket_wy.h"
-#include "tests/app/ScriptedPeer.h"
+#include "support/ScriptedPeer.h"
 #include "ui/Button_bb.h"
 #include "util/Clock.h"
 

@@ -1,1 +1,1 @@
-set(BENCH_LIBS server_core)
+set(BENCH_LIBS server_core test_support)

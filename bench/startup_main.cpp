@@ -36,7 +36,7 @@
 #include "engine/base/FontLocator.h"
 #include "net/JsonFunc_std.h"
 #include "net/Protocol.h"
-#include "tests/app/ScriptedPeer.h"
+#include "support/ScriptedPeer.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include <map>
 
 #include "bench/LoadTerminals.h"
-#include "tests/server/HttpClient_support.h"
+#include "support/HttpClient.h"
 
 extern char** environ;
 

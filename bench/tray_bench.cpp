@@ -36,11 +36,14 @@
 #include "net/Protocol.h"
 #include "net/SendRcvBinary_onePacket_wy.h"
 #include "panels/Input_Tray2024_Ctrl.h"
-#include "tests/app/ScriptedPeer.h"
+#include "support/ScriptedPeer.h"
+#include "support/WireValues.h"
 #include "ui/PublicFunc_ui.h"
 #include "util/Clock.h"
 
 namespace {
+
+using test_support::k;
 
 using Clock = std::chrono::steady_clock;
 constexpr const char* kPeerAddress = "127.0.47.11";
@@ -81,7 +84,7 @@ int main(int argc, char** argv) {
         p.answer_with(msg::kBid, [](const Json::Value& req) {
             Json::Value a(Json::objectValue);
             a["pub_MsgID"] = msg::kBid;
-            a["27"] = req["27"];
+            a[k(key::kBid)] = req[k(key::kBid)];
             return a;
         });
     });

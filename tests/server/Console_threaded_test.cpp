@@ -8,11 +8,12 @@
 #include <sstream>
 #include <thread>
 
-#include "HttpClient_support.h"
 #include "PbnReader_support.h"
 #include "ServedEvent_support.h"
 #include "net/JsonFunc_std.h"
 #include "server/ConsoleHost.h"
+#include "support/HttpClient.h"
+#include "support/WireValues.h"
 #include "util/Clock.h"
 
 using namespace servertest;
@@ -20,7 +21,6 @@ using namespace servertest;
 namespace {
 
 constexpr int kHttpPort = 18080;
-constexpr char k1C = 32, kPass = 67;
 
 class Console {
 public:
@@ -151,8 +151,8 @@ auto table_of(Console& console, int recorder) {
 void pass_out(Console& console, int recorder, int board) {
     auto t = table_of(console, recorder);
     t.open_board(board);
-    for (int i = 0; i < 4; ++i) t.call(board, kPass);
-    EXPECT_EQ(t.result(board, kPass, 0, -1, 47, 7).Get_yaMsgID(), 111);
+    for (int i = 0; i < 4; ++i) t.call(board, CBid_static::kPass);
+    EXPECT_EQ(t.result(board, CBid_static::kPass, 0, -1, 47, 7).Get_yaMsgID(), 111);
 }
 
 }  // namespace
@@ -432,8 +432,8 @@ TEST(Console, LiveStreamCarriesATerminalsCallAfterTheFirstState) {
     // Board 1 is dealt by North: 1C, then pass.
     auto t = table_of(console, 1);
     t.open_board(1);
-    EXPECT_EQ(t.call(1, k1C).Get_yaMsgID(), 151);
-    EXPECT_EQ(t.call(1, kPass).Get_yaMsgID(), 151);
+    EXPECT_EQ(t.call(1, CBid_static::kFirstBid).Get_yaMsgID(), 151);
+    EXPECT_EQ(t.call(1, CBid_static::kPass).Get_yaMsgID(), 151);
     EXPECT_TRUE(wait_until([&] { return seen("event: tables\n") && seen("\"call\":\"Pass\""); }));
     {
         std::lock_guard<std::mutex> lock(mutex);
