@@ -79,13 +79,13 @@ inline std::string event_text(int tables, int recorders_per_table = 1) {
 }
 
 // One request cycle: connect, send, read the whole answer, close.
-inline bool cycle(const char* address, CommMsg_kk& request, CommMsg_kk* answer) {
+inline bool cycle(const std::string& address, CommMsg_kk& request, CommMsg_kk* answer) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return false;
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(kPort);
-    inet_pton(AF_INET, address, &to.sin_addr);
+    inet_pton(AF_INET, address.c_str(), &to.sin_addr);
     bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
     SendRcvBinary_onePacket_wy packet;
     packet.Put_CommMessage(&request);
@@ -141,7 +141,7 @@ struct Measured {
 // boards first_board .. first_board + boards - 1 at once, each board: open,
 // six calls, result. A request without an answer counts as a failure, and
 // with `check_answers` also one whose answer is a refusal.
-inline Measured run_terminals(const char* address, int first_recorder, int terminals,
+inline Measured run_terminals(const std::string& address, int first_recorder, int terminals,
                               int first_board, int boards, bool check_answers = true) {
     Measured m;
     std::mutex mutex;

@@ -1,7 +1,7 @@
 // Peak resident memory of the terminal after what a hostile server sends,
 // beside the same terminal after an ordinary session, in the same run and
 // interleaved (ABAB), each a run of the real program (`table-terminal
-// --headless --script`) against a scripted peer on 127.0.40.200:
+// --headless --script`) against a scripted peer on a handed-out address:
 //  - ordinary: a refresh with the usual names, a second refresh, a tray
 //    board with a four-call bidding;
 //  - hostile: a refresh whose home team is named with a megabyte, a
@@ -27,6 +27,7 @@
 #include "engine/base/FileUtils.h"
 #include "net/JsonFunc_std.h"
 #include "net/Protocol.h"
+#include "support/Loopback.h"
 #include "support/ScriptedPeer.h"
 #include "support/WireValues.h"
 
@@ -45,7 +46,7 @@ using bench_support::run;
 using bench_support::Run;
 using bench_support::write_file;
 
-constexpr const char* kPeerAddress = "127.0.40.200";
+const std::string kPeerAddress = test_support::loopback_address();
 constexpr int kBoardCalls = 100000;
 
 Json::Value board_list(const std::string& home) {
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
     const fs::path data = work / "data";
     test_support::ScriptedPeer peer(kPeerAddress);
     if (!peer.listening()) {
-        std::fprintf(stderr, "hostile_memory: cannot listen on %s\n", kPeerAddress);
+        std::fprintf(stderr, "hostile_memory: cannot listen on %s\n", kPeerAddress.c_str());
         return 1;
     }
     const std::string ordinary_list =

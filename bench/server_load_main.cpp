@@ -10,8 +10,8 @@
 // with the echo server first, so that neither profits from going second.
 // Each round plays fresh tables of one event (three sets of N tables).
 //
-// Addresses: the server listens on 127.0.0.60, the echo server on
-// 127.0.0.61, both on port 9975.
+// Addresses: the server and the echo server each listen on an address
+// handed out to this run, both on port 9975.
 #include <sys/resource.h>
 
 #include <cstdlib>
@@ -23,11 +23,12 @@
 #include "server/RequestHandler.h"
 #include "server/RequestLog.h"
 #include "server/Storage.h"
+#include "support/Loopback.h"
 
 namespace {
 
-constexpr const char* kServerAddress = "127.0.0.60";
-constexpr const char* kEchoAddress = "127.0.0.61";
+const std::string kServerAddress = test_support::loopback_address();
+const std::string kEchoAddress = test_support::loopback_address();
 
 // Time the batch thread spends handling batches, while counting.
 struct BusyClock {

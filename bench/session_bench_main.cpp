@@ -36,6 +36,7 @@
 #include "net/Protocol.h"
 #include "net/SendRcvBinary_onePacket_wy.h"
 #include "panels/Input_Tray2024_Ctrl.h"
+#include "support/Loopback.h"
 #include "support/RealServer.h"
 #include "support/ScriptedPeer.h"
 #include "support/WireValues.h"
@@ -47,7 +48,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kAddress = "127.0.47.12";
+const std::string kAddress = test_support::loopback_address();
 using test_support::call;
 using test_support::kPass;
 
@@ -297,7 +298,7 @@ int main(int argc, char** argv) {
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%d boards at one table against the scoring server on %s\n", boards, kAddress);
+    std::printf("%d boards at one table against the scoring server on %s\n", boards, kAddress.c_str());
     std::printf(
         "each cycle timed from the tap's release (SDL mouse events through "
         "Director::step) to the end of the first frame that shows its answer; each "

@@ -36,6 +36,7 @@
 #include "net/Protocol.h"
 #include "net/SendRcvBinary_onePacket_wy.h"
 #include "panels/Input_Tray2024_Ctrl.h"
+#include "support/Loopback.h"
 #include "support/ScriptedPeer.h"
 #include "support/WireValues.h"
 #include "ui/PublicFunc_ui.h"
@@ -46,7 +47,7 @@ namespace {
 using test_support::k;
 
 using Clock = std::chrono::steady_clock;
-constexpr const char* kPeerAddress = "127.0.47.11";
+const std::string kPeerAddress = test_support::loopback_address();
 
 std::string long_auction() {
     std::string text;
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
         });
     });
     if (!peer.ready()) {
-        std::fprintf(stderr, "tray_bench: no peer on %s\n", kPeerAddress);
+        std::fprintf(stderr, "tray_bench: no peer on %s\n", kPeerAddress.c_str());
         return 1;
     }
     HelloWorld* scene = bench_support::launch_terminal(kPeerAddress, "tray-bench");
@@ -205,7 +206,7 @@ int main(int argc, char** argv) {
         "a call's cycle, timed from the send button's release (SDL mouse events through "
         "Director::step) to the end of the first frame that shows the card; peer on %s in "
         "its own process:\n",
-        kPeerAddress);
+        kPeerAddress.c_str());
     row("cycle", cycle);
     row("floor: plain round trip + that frame, drawn", cycle_floor);
     ratio("cycle / floor", cycle, cycle_floor, 1.5);

@@ -158,7 +158,8 @@ void pass_out(Console& console, int recorder, int board) {
 }  // namespace
 
 TEST(Console, NoPageOrEndpointAnswersWithoutASession) {
-    Console console("127.0.42.10");
+    const std::string address = loopback_address();
+    Console console(address);
     ASSERT_TRUE(console.started());
     struct Case {
         const char* method;
@@ -201,7 +202,8 @@ TEST(Console, NoPageOrEndpointAnswersWithoutASession) {
 }
 
 TEST(Console, LoginNeedsTheTdPasswordAndItIsNeverLogged) {
-    Console console("127.0.42.11");
+    const std::string address = loopback_address();
+    Console console(address);
     ASSERT_TRUE(console.started());
     auto c = console.client();
     auto wrong = c->post_form("/login", HttpHeaders{{"password", "td-demoX"}});
@@ -241,7 +243,8 @@ TEST(Console, LoginNeedsTheTdPasswordAndItIsNeverLogged) {
 }
 
 TEST(Console, WrongPasswordsAreSlowedThenLockedOutAndALockoutCanBeLifted) {
-    Console console("127.0.42.12");
+    const std::string server_at = loopback_address();
+    Console console(server_at);
     ASSERT_TRUE(console.started());
     auto c = console.client();
     auto try_password = [&](const std::string& password) {
@@ -270,7 +273,8 @@ TEST(Console, WrongPasswordsAreSlowedThenLockedOutAndALockoutCanBeLifted) {
 }
 
 TEST(Console, AnEmptyOrMisplacedPasswordIsRefusedWithoutCountingAsATry) {
-    Console console("127.0.42.18");
+    const std::string server_at = loopback_address();
+    Console console(server_at);
     ASSERT_TRUE(console.started());
     auto c = console.client();
     struct Case {
@@ -299,9 +303,10 @@ TEST(Console, AnEmptyOrMisplacedPasswordIsRefusedWithoutCountingAsATry) {
 }
 
 TEST(Console, OnlyTheNamesItListensOnReachTheConsole) {
-    Console console("127.0.42.19");
+    const std::string server_at = loopback_address();
+    Console console(server_at);
     ASSERT_TRUE(console.started());
-    const std::string own = "127.0.42.19:" + std::to_string(kHttpPort);
+    const std::string own = server_at + ":" + std::to_string(kHttpPort);
     struct Case {
         const char* name;
         std::string host;
@@ -312,9 +317,9 @@ TEST(Console, OnlyTheNamesItListensOnReachTheConsole) {
     const std::vector<Case> cases = {
         {"a rebound name", "rebound.example:18080", "http://rebound.example:18080", 421},
         {"a rebound name without an origin", "rebound.example:18080", "", 421},
-        {"the address, another port", "127.0.42.19:80", "", 421},
+        {"the address, another port", server_at + ":80", "", 421},
         {"the address, from another site", own, "http://rebound.example:18080", 403},
-        {"the address, origin on another port", own, "http://127.0.42.19:8080", 403},
+        {"the address, origin on another port", own, "http://" + server_at + ":8080", 403},
         {"localhost, on loopback", "localhost:18080", "http://localhost:18080", 303},
         {"the address itself", own, "http://" + own, 303},
     };
@@ -332,7 +337,8 @@ TEST(Console, OnlyTheNamesItListensOnReachTheConsole) {
 }
 
 TEST(Console, GuessesSpreadOverAddressesAreCountedForTheEvent) {
-    Console console("127.0.42.9");
+    const std::string server_at = loopback_address();
+    Console console(server_at);
     ASSERT_TRUE(console.started());
     // One guess from each address: no address's own count ever matters.
     int next = 1;
@@ -372,7 +378,8 @@ TEST(Console, GuessesSpreadOverAddressesAreCountedForTheEvent) {
 }
 
 TEST(Console, APostWithoutTheSessionsCsrfTokenIsRefused) {
-    Console console("127.0.42.13");
+    const std::string address = loopback_address();
+    Console console(address);
     ASSERT_TRUE(console.started());
     std::string cookie, csrf;
     ASSERT_TRUE(console.log_in(&cookie, &csrf));
@@ -408,7 +415,8 @@ TEST(Console, APostWithoutTheSessionsCsrfTokenIsRefused) {
 }
 
 TEST(Console, LiveStreamCarriesATerminalsCallAfterTheFirstState) {
-    Console console("127.0.42.14");
+    const std::string address = loopback_address();
+    Console console(address);
     ASSERT_TRUE(console.started());
     std::string cookie, csrf;
     ASSERT_TRUE(console.log_in(&cookie, &csrf));
@@ -447,7 +455,8 @@ TEST(Console, LiveStreamCarriesATerminalsCallAfterTheFirstState) {
 }
 
 TEST(Console, DirectorsActionsReachTheTerminals) {
-    Console console("127.0.42.15");
+    const std::string address = loopback_address();
+    Console console(address);
     ASSERT_TRUE(console.started());
     std::string cookie, csrf;
     ASSERT_TRUE(console.log_in(&cookie, &csrf));
@@ -504,7 +513,8 @@ TEST(Console, DirectorsActionsReachTheTerminals) {
 }
 
 TEST(Console, TableLockoutsAndRecorderConflictsAreShownAndLifted) {
-    Console console("127.0.42.16");
+    const std::string address = loopback_address();
+    Console console(address);
     ASSERT_TRUE(console.started());
     std::string cookie, csrf;
     ASSERT_TRUE(console.log_in(&cookie, &csrf));
@@ -532,7 +542,8 @@ TEST(Console, TableLockoutsAndRecorderConflictsAreShownAndLifted) {
 }
 
 TEST(Console, ResultsAndExportsFromThePage) {
-    Console console("127.0.42.17");
+    const std::string address = loopback_address();
+    Console console(address);
     ASSERT_TRUE(console.started());
     std::string cookie, csrf;
     ASSERT_TRUE(console.log_in(&cookie, &csrf));

@@ -29,22 +29,32 @@ std::string address_at(std::uint32_t index) {
     return "127." + std::to_string(a) + "." + std::to_string(b) + "." + std::to_string(c);
 }
 
-}  // namespace
-
-std::string loopback_address() {
-    static std::atomic<std::uint32_t> next{0};
-    const auto base = static_cast<std::uint32_t>(::getpid()) * kBlock;
+std::string hand_out(std::uint32_t owner, std::atomic<std::uint32_t>& next) {
     std::string address;
     // Without a loopback interface nothing binds: the caller's own bind then
     // fails with the address in its message, which says more than a loop.
     for (int tries = 0; tries < 1000; ++tries) {
-        address = address_at(base + next++);
+        address = address_at(owner * kBlock + next++);
         const int probe = listen_on(address, kTerminalPort, 1);
         if (probe < 0) continue;
         ::close(probe);
         break;
     }
     return address;
+}
+
+}  // namespace
+
+std::string loopback_address() {
+    static std::atomic<std::uint32_t> next{0};
+    return hand_out(static_cast<std::uint32_t>(::getpid()), next);
+}
+
+std::vector<std::string> loopback_addresses_for(std::uint32_t owner, int count) {
+    std::atomic<std::uint32_t> next{0};
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) out.push_back(hand_out(owner, next));
+    return out;
 }
 
 int listen_on(const std::string& address, int port, int backlog) {

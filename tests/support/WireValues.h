@@ -14,7 +14,9 @@
 namespace test_support {
 
 // A numbered key as the JSON member it travels as: message[k(key::kBid)].
-inline std::string k(int key) { return std::to_string(key); }
+inline std::string k(int key) {
+    return std::to_string(key);
+}
 
 // The bridge's calls as ints, so that a case table can mix them with call().
 constexpr int kPass = CBid_static::kPass;
@@ -22,10 +24,14 @@ constexpr int kDouble = CBid_static::kDouble;
 constexpr int kRedouble = CBid_static::kRedouble;
 
 // A call's code as the bid box sends it: level 1..7, strain 0 clubs .. 4 NT.
-constexpr int call(int level, int strain) { return 27 + 5 * level + strain; }
+constexpr int call(int level, int strain) {
+    return CBid_static::kFirstBid + 5 * (level - 1) + strain;
+}
 
 // A card's code: suit 0 clubs .. 3 spades, rank 2 .. 14.
-constexpr int card(int suit, int rank) { return CCard_brg::kFirstCard - 2 + 13 * suit + rank; }
+constexpr int card(int suit, int rank) {
+    return CCard_brg::kFirstCard - 2 + 13 * suit + rank;
+}
 
 // Members of the board record the server sends under key::kRecord (131)
 // and the terminal sends back in 141.
