@@ -140,6 +140,20 @@ public:
     void BuildButton_BoardNums(const BoardNumList_toPad& list, bool hidePanels);
     void Hide_PopWnd_all(bool clearBoards);
     void OnClick_btn(int tag);
+    // The command menu's items: the ID an item reports when chosen.
+    enum MenuId : int {
+        kMenuBack = 201,
+        kMenuMovement = 209,
+        kMenuLineUp = 211,
+        kMenuCallTd = 213,
+        kMenuClearInput = 215,
+        kMenuCancelTimeout = 216,
+        kMenuUndo = 217,
+        kMenuBidList = 218,
+        kMenuRecheck = 219,
+        kMenuEnglish = 221,
+        kMenuSettings = 299,
+    };
     std::vector<DropMenu::MenuItem_data> BuildMenuItems();
     void ShowMenu_LanguageChoice();
     void OnClick_menuSetting(int id);

@@ -20,15 +20,6 @@
 #include "net/Protocol.h"
 #include "util/KK_CnEn.h"
 
-namespace {
-
-constexpr int kMenuCallTd = 213;
-constexpr int kMenuUndo = 217;
-constexpr int kMenuBidList = 218;
-constexpr int kMenuRecheck = 219;
-
-}  // namespace
-
 Dlg_BidList* HelloWorld::getDlg_BidList() {
     if (!m_pDlgBidList) {
         Dlg_BidList* dlg = hello_world::add_dialog<Dlg_BidList>(this, 0, false);

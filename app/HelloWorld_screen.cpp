@@ -24,20 +24,6 @@ const engine::Color4B kTitleColour(255, 255, 0, 255);
 const engine::Color4B kButtonTitle(216, 226, 228, 255);
 const engine::Color4B kDisabledTitle(64, 64, 64, 255);
 
-enum MenuId {
-    kMenuBack = 201,
-    kMenuMovement = 209,
-    kMenuLineUp = 211,
-    kMenuCallTd = 213,
-    kMenuClearInput = 215,
-    kMenuCancelTimeout = 216,
-    kMenuUndo = 217,
-    kMenuBidList = 218,
-    kMenuRecheck = 219,
-    kMenuEnglish = 221,
-    kMenuSettings = 299,
-};
-
 bool shown(const engine::Ref<engine::Node>& node) {
     return node && node->is_visible();
 }

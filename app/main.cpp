@@ -3,9 +3,9 @@
 #include <string>
 
 #include "app/AppDelegate.h"
+#include "app/CommandLine.h"
 #include "engine/base/FileUtils.h"
 #include "engine/base/FontLocator.h"
-#include "engine/scene/CommandLine.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/FontCache.h"
 #include "engine/scene/ScriptRunner.h"
@@ -27,10 +27,10 @@ std::string resource_root() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const engine::CommandLine args = engine::CommandLine::parse(argc, argv);
+    const CommandLine args = CommandLine::parse(argc, argv);
     if (!args.error.empty()) {
         std::fprintf(stderr, "table-terminal: %s\n%s\n", args.error.c_str(),
-                     engine::CommandLine::usage());
+                     CommandLine::usage());
         return 2;
     }
     if (!args.data_dir.empty()) engine::FileUtils::set_writable_directory(args.data_dir);

@@ -209,7 +209,7 @@ void BM_IsYouXiaoBid_AllCallsAfter40(benchmark::State& state) {
     BidList_data_zr list = forty_call_auction();
     for (auto _ : state) {
         std::size_t refused = 0;
-        for (int code = 32; code <= 69; ++code)
+        for (int code = CBid_static::kFirstBid; code <= CBid_static::kRedouble; ++code)
             refused += list.IsYouXiaoBid(static_cast<char>(code)).empty() ? 0 : 1;
         benchmark::DoNotOptimize(refused);
     }

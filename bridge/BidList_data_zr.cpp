@@ -5,10 +5,10 @@
 
 namespace {
 
-constexpr char kPass = 67;
-constexpr char kDouble = 68;
-constexpr char kRedouble = 69;
-constexpr char kHighestBid = 66;
+constexpr char kPass = CBid_static::kPass;
+constexpr char kDouble = CBid_static::kDouble;
+constexpr char kRedouble = CBid_static::kRedouble;
+constexpr char kHighestBid = CBid_static::kLastBid;
 
 // The refusals, in the order the rules are tried.
 // clang-format off
@@ -90,7 +90,7 @@ char BidList_data_zr::GetNextBidValue_LevelSuit() const {
     if (IsEnd_Biding()) return kPass;
     char lastBid = GetLastBid_LevelSuit();
     if (lastBid == kHighestBid) return kPass;
-    if (lastBid == 0) return 32;
+    if (lastBid == 0) return CBid_static::kFirstBid;
     return static_cast<char>(lastBid + 1);
 }
 

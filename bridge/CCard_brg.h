@@ -29,5 +29,9 @@ class CCard_brg {
         static std::string Rank_to_Text(int rank);
     };
 
+    // Suit 0..3 and rank 2..14; the caller has checked both.
+    static constexpr char card_of(int suit, int rank) {
+        return static_cast<char>(kFirstCard + 13 * suit + rank - 2);
+    }
     static std::string card_2_ShowText(char card, bool symbol);
 };

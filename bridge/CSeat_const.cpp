@@ -16,5 +16,5 @@ std::string CSeat_const::GetText_Result_Contract(int result, bool makeWord) {
 }
 
 int CSeat_const::dealer_of_board(int boardNum) {
-    return boardNum >= 1 ? (boardNum - 1) % 4 : -1;
+    return boardNum >= 1 ? (boardNum - 1) % kSeats : kNoSeat;
 }

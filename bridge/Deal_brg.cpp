@@ -15,10 +15,6 @@ int index_of(char card) {
     return k < 52 ? static_cast<int>(k) : -1;
 }
 
-char card_of(int suit, int rank) {
-    return static_cast<char>(CCard_brg::kFirstCard + 13 * suit + rank - 2);
-}
-
 }  // namespace
 
 char Deal_brg::rank_letter(int rank) {
@@ -82,7 +78,7 @@ std::string Deal_brg::suit_text(int seat, int suit) const {
     std::string out;
     if (suit < 0 || suit > 3) return out;
     for (int rank = 14; rank >= 2; --rank) {
-        if (holder(card_of(suit, rank)) == seat) out += rank_letter(rank);
+        if (holder(CCard_brg::card_of(suit, rank)) == seat) out += rank_letter(rank);
     }
     return out;
 }
@@ -104,7 +100,7 @@ int Deal_brg::points(int seat) const {
     int total = 0;
     for (int suit = 0; suit < 4; ++suit) {
         for (int rank = 11; rank <= 14; ++rank) {
-            if (holder(card_of(suit, rank)) == seat) total += rank - 10;
+            if (holder(CCard_brg::card_of(suit, rank)) == seat) total += rank - 10;
         }
     }
     return total;
@@ -158,7 +154,7 @@ std::string Deal_brg::from_pbn(const std::string& text, Deal_brg* out) {
                 return std::string(kSeatNames[seat]) + "'s hand holds '" + std::string(1, c) +
                        "', which is no rank";
             }
-            const char card = card_of(suit, rank);
+            const char card = CCard_brg::card_of(suit, rank);
             const int before = deal.holder(card);
             if (before != kNobody) {
                 return std::string(1, kSuitLetters[suit]) + rank_letter(rank) + " is in " +

@@ -29,6 +29,53 @@ constexpr int kCallTd = 181;
 constexpr int kClearInput = 193;
 constexpr int kNotes = 999;
 
+// The log names a message as its constant does, so that a line can be
+// read without the table of numbers.
+constexpr const char* name(int id) {
+    switch (id) {
+        case kConnectionEnded:
+            return "ConnectionEnded";
+        case kNone:
+            return "None";
+        case kRecorderSetting:
+            return "RecorderSetting";
+        case kMovementSheet:
+            return "MovementSheet";
+        case kBoardList:
+            return "BoardList";
+        case kHistoryCheck:
+            return "HistoryCheck";
+        case kRecheck:
+            return "Recheck";
+        case kLineUpForm:
+            return "LineUpForm";
+        case kLineUpFilled:
+            return "LineUpFilled";
+        case kBoardDetail:
+            return "BoardDetail";
+        case kHandRecord:
+            return "HandRecord";
+        case kBoardInput:
+            return "BoardInput";
+        case kBid:
+            return "Bid";
+        case kUndo:
+            return "Undo";
+        case kPartnerAlert:
+            return "PartnerAlert";
+        case kBidListWithTimes:
+            return "BidListWithTimes";
+        case kCallTd:
+            return "CallTd";
+        case kClearInput:
+            return "ClearInput";
+        case kNotes:
+            return "Notes";
+        default:
+            return "unknown message";
+    }
+}
+
 }  // namespace msg
 
 namespace key {

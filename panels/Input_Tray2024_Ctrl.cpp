@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "bridge/CBid_static.h"
 #include "bridge/CSeat_const.h"
 #include "dialogs/Dlg_SendMsg_toServer.h"
 #include "dialogs/MainScene_host.h"
@@ -76,7 +77,7 @@ int Input_Tray2024_Ctrl::language() {
 }
 
 bool Input_Tray2024_Ctrl::is_call_code(int code) {
-    return code >= 32 && code <= 69;
+    return code >= CBid_static::kFirstBid && code <= CBid_static::kRedouble;
 }
 
 void Input_Tray2024_Ctrl::describe(engine::NodeInfo& info) const {
@@ -387,7 +388,7 @@ void Input_Tray2024_Ctrl::Build_send_Msg_Alert_fromPD(int seat) {
         const int lang = language();
         dlg->ImportData_and_Show_Dlg_SendMsg_toServer(
             KK_CnEn::pickupText_byLag(kConfirmTitle, lang),
-            KK_CnEn::pickupText_byLag(kConfirmText, lang), &msg, (seat + 2) % 4);
+            KK_CnEn::pickupText_byLag(kConfirmText, lang), &msg, CSeat_const::partner_of(seat));
     }
 }
 

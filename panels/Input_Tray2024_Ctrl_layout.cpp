@@ -102,7 +102,7 @@ void Input_Tray2024_Ctrl::Show_Tray_BidList() {
         mark = seat_to_call();
     } else if (!m_bidList.IsAllPass()) {
         const int declarer = declarer_seat();
-        if (declarer >= 0 && declarer <= 3) mark = (declarer + 1) % 4;
+        if (declarer >= 0 && declarer <= 3) mark = CSeat_const::lho_of(declarer);
     }
     if (mark >= 0 && mark <= 3) {
         const engine::Point p = Geo::calcPos_Btn_CallBidBox(t, static_cast<int>(t_h), mark, end);

@@ -23,8 +23,8 @@ using Geo = Input_Tray2024_Ctrl::RectFunc_Tray_2024;
 
 namespace {
 
-constexpr char kNoCard = 47;
-constexpr int kNoResult = 7;
+constexpr char kNoCard = CCard_brg::kNoCard;
+constexpr int kNoResult = BoardOne_InputData::kNoResult;
 constexpr int kZLeadSuit = 3000;
 constexpr int kZLeadOnCover = 4001;
 
@@ -159,7 +159,7 @@ char Input_Tray2024_Ctrl::getCard_lead_fromCheckBox() {
     const int suit = getSuitID_lead_fromCheckBox();
     const int rank = getRank_lead_fromCheckBox();
     if (suit < 0 || rank < 2) return kNoCard;
-    return static_cast<char>(46 + 13 * suit + rank);
+    return CCard_brg::card_of(suit, rank);
 }
 
 int Input_Tray2024_Ctrl::getResult_fromCheckBox() {
@@ -424,7 +424,7 @@ void Input_Tray2024_Ctrl::show_played_summary() {
     // Upright for the table, clear of the lead card, which lies at the
     // leader's side: above the middle when that side is East or West.
     const engine::Rect t = calcRect_ThisTray();
-    const int leader = (declarer + 1) % 4;
+    const int leader = CSeat_const::lho_of(declarer);
     const float y = leader == 1 || leader == 3 ? t.min_y() + 0.68f * t.height() : t.mid_y();
     plate->set_position(t.mid_x(), y);
     const float room = 0.56f * t.width();

@@ -12,11 +12,13 @@
 
 namespace {
 
-// What level box n shows: its level, or the call of boxes 8 to 10.
+using Box = Input_Tray_BidBox_BigWord;
+
+// What level box n shows: its level, or the call of a CallBox.
 std::string level_name(int n) {
-    if (n == 8) return CBid_static::getContractText_Pass();
-    if (n == 9) return CBid_static::strc_Double();
-    if (n == 10) return CBid_static::strc_Redouble();
+    if (n == Box::kBoxPass) return CBid_static::getContractText_Pass();
+    if (n == Box::kBoxDouble) return CBid_static::strc_Double();
+    if (n == Box::kBoxRedouble) return CBid_static::strc_Redouble();
     return std::to_string(n);
 }
 
@@ -47,7 +49,7 @@ engine::CheckBox* Input_Tray_BidBox_BigWord::make_box(engine::Ref<engine::CheckB
 }
 
 engine::CheckBox* Input_Tray_BidBox_BigWord::getCheckBox_Level(int n) {
-    if (n < 1 || n > 10) return nullptr;
+    if (n < 1 || n > kBoxRedouble) return nullptr;
     const std::string base = "image/bidbox_big/level_" + std::to_string(n);
     const bool made = static_cast<bool>(m_pLevels[static_cast<std::size_t>(n)]);
     engine::CheckBox* box = make_box(m_pLevels[static_cast<std::size_t>(n)], base + "_off.png",
@@ -138,10 +140,10 @@ engine::Rect Input_Tray_BidBox_BigWord::getRect_btn_pass_x_xx_alert(int type) {
     const engine::Rect pass = RectFunc_ui::Rect_add_sub(
         engine::Rect(c.min_x(), y, quarter + quarter / 3, line), engine::Size(-p, -p));
     switch (type) {
-        case 8:
+        case kBoxPass:
             return pass;
-        case 9:
-        case 10:
+        case kBoxDouble:
+        case kBoxRedouble:
             return RectFunc_ui::Rect_add_sub(engine::Rect(pass.max_x(), y, quarter, line),
                                              engine::Size(-p, -p));
         default:
@@ -191,23 +193,23 @@ void Input_Tray_BidBox_BigWord::ShowWnd_BidBox_BigWord(const BidList_data_zr& bi
 
 int Input_Tray_BidBox_BigWord::lowest_level() const {
     const char next = m_bidList.GetNextBidValue_LevelSuit();
-    return CBid_static::IsBid_LevelSuit(next) ? CBid_static::GetLevel_fromBid(next) : 8;
+    return CBid_static::IsBid_LevelSuit(next) ? CBid_static::GetLevel_fromBid(next) : kBoxPass;
 }
 
 void Input_Tray_BidBox_BigWord::setRect_allBtn() {
-    for (int n = 1; n <= 10; ++n)
+    for (int n = 1; n <= kBoxRedouble; ++n)
         if (engine::CheckBox* b = getCheckBox_Level(n)) b->set_selected(false);
     if (engine::CheckBox* more = getCheckBox_more()) {
         RectFunc_ui::setRect_checkBox_centerPoint(more, getRect_btn_level(4));
         more->set_visible(lowest_level() <= 2);
         more->set_selected(false);
     }
-    if (engine::CheckBox* pass = getCheckBox_Level(8))
-        RectFunc_ui::setRect_checkBox_centerPoint(pass, getRect_btn_pass_x_xx_alert(8));
-    const engine::Rect dbl = getRect_btn_pass_x_xx_alert(9);
-    if (engine::CheckBox* b = getCheckBox_Level(9))
+    if (engine::CheckBox* pass = getCheckBox_Level(kBoxPass))
+        RectFunc_ui::setRect_checkBox_centerPoint(pass, getRect_btn_pass_x_xx_alert(kBoxPass));
+    const engine::Rect dbl = getRect_btn_pass_x_xx_alert(kBoxDouble);
+    if (engine::CheckBox* b = getCheckBox_Level(kBoxDouble))
         RectFunc_ui::setRect_checkBox_centerPoint(b, dbl);
-    if (engine::CheckBox* b = getCheckBox_Level(10)) {
+    if (engine::CheckBox* b = getCheckBox_Level(kBoxRedouble)) {
         engine::Rect moved = dbl;
         moved.origin.x += dbl.height() / 4;
         RectFunc_ui::setRect_checkBox_centerPoint(b, moved);
@@ -216,7 +218,7 @@ void Input_Tray_BidBox_BigWord::setRect_allBtn() {
         if (engine::CheckBox* b = getCheckBox_Suit(s))
             RectFunc_ui::setRect_checkBox_centerPoint(b, getRect_btn_suit(s));
     if (engine::CheckBox* alert = getCheckBox_Alert_()) {
-        RectFunc_ui::setRect_checkBox_centerPoint(alert, getRect_btn_pass_x_xx_alert(11));
+        RectFunc_ui::setRect_checkBox_centerPoint(alert, getRect_btn_pass_x_xx_alert(kBoxAlert));
         alert->set_visible(get_bHaveScreen());
         alert->set_selected(false);
     }
@@ -237,7 +239,7 @@ void Input_Tray_BidBox_BigWord::showLevelBtn_setRect_initSeleced() {
     int level = lowest_level();
     if (level <= 2 && IsShow_LevelMore()) level += 4;
     int slot = 0;
-    for (int n = level; n < 8; ++n) {
+    for (int n = level; n < kBoxPass; ++n) {
         if (slot == 4 && n != 7) break;
         if (slot == 5) break;
         if (engine::CheckBox* b = getCheckBox_Level(n)) {
@@ -246,9 +248,11 @@ void Input_Tray_BidBox_BigWord::showLevelBtn_setRect_initSeleced() {
         }
         ++slot;
     }
-    if (engine::CheckBox* b = getCheckBox_Level(8)) b->set_visible(true);
-    if (engine::CheckBox* b = getCheckBox_Level(9)) b->set_visible(m_bidList.IsMayDouble());
-    if (engine::CheckBox* b = getCheckBox_Level(10)) b->set_visible(m_bidList.IsMayReDouble());
+    if (engine::CheckBox* b = getCheckBox_Level(kBoxPass)) b->set_visible(true);
+    if (engine::CheckBox* b = getCheckBox_Level(kBoxDouble))
+        b->set_visible(m_bidList.IsMayDouble());
+    if (engine::CheckBox* b = getCheckBox_Level(kBoxRedouble))
+        b->set_visible(m_bidList.IsMayReDouble());
 }
 
 void Input_Tray_BidBox_BigWord::showSuitBtn_initSeleced() {
@@ -283,7 +287,7 @@ void Input_Tray_BidBox_BigWord::showBtn_OK_and_Alert() {
 // --- selection --------------------------------------------------------------
 
 int Input_Tray_BidBox_BigWord::getLevel_Selected() {
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= kBoxRedouble; ++n) {
         engine::CheckBox* b = getCheckBox_Level(n);
         if (b != nullptr && b->is_selected()) return n;
     }
@@ -302,16 +306,16 @@ int Input_Tray_BidBox_BigWord::getSuit_Selected() {
 
 char Input_Tray_BidBox_BigWord::getBid_Selected() {
     const int level = getLevel_Selected();
-    if (level == 8) return CBid_static::kPass;
-    if (level == 9) return CBid_static::kDouble;
-    if (level == 10) return CBid_static::kRedouble;
+    if (level == kBoxPass) return CBid_static::kPass;
+    if (level == kBoxDouble) return CBid_static::kDouble;
+    if (level == kBoxRedouble) return CBid_static::kRedouble;
     const int strain = getSuit_Selected();
     if (level >= 1 && level <= 7 && strain >= 0) return CBid_static::BuildBid(level, strain);
     return 0;
 }
 
 void Input_Tray_BidBox_BigWord::onChangedSel_Level(engine::CheckBox* box) {
-    for (int n = 1; n <= 10; ++n) {
+    for (int n = 1; n <= kBoxRedouble; ++n) {
         engine::CheckBox* b = getCheckBox_Level(n);
         if (b != nullptr && box != nullptr && b->get_tag() != box->get_tag())
             b->set_selected(false);

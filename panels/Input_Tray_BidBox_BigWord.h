@@ -18,6 +18,11 @@
 // it back.
 class Input_Tray_BidBox_BigWord : public Layout_absolute_InterceptTouch {
 public:
+    // The boxes of the calls that are not a level and a strain, and the
+    // place of the alert box: they share their numbers with the levels
+    // 1..7, since one row of boxes and one geometry serve them all.
+    enum CallBox : int { kBoxPass = 8, kBoxDouble = 9, kBoxRedouble = 10, kBoxAlert = 11 };
+
     static Input_Tray_BidBox_BigWord* create();
 
     std::string getImageFileName_DlgBack() override { return "image/bidbox/bidbox_back.png"; }
@@ -35,7 +40,7 @@ public:
     int getSuit_Selected();
     bool IsShow_LevelMore();
 
-    // n = 1..7 levels, 8 pass, 9 double, 10 redouble.
+    // n = 1..7 levels, or a CallBox from kBoxPass to kBoxRedouble.
     engine::CheckBox* getCheckBox_Level(int n);
     engine::CheckBox* getCheckBox_more();
     engine::CheckBox* getCheckBox_Suit(int strain);
@@ -46,7 +51,7 @@ public:
     float getPadding_btn();
     engine::Rect getRect_btn_level(int slot);
     engine::Rect getRect_btn_suit(int strain);
-    // 8 pass, 9 double, 10 redouble, 11 alert.
+    // type: a CallBox.
     engine::Rect getRect_btn_pass_x_xx_alert(int type);
 
     void onChangedSel_Level(engine::CheckBox* box);
@@ -69,13 +74,14 @@ private:
     void showLevelBtn_setRect_initSeleced();
     void showSuitBtn_initSeleced();
     void showBtn_OK_and_Alert();
-    // The level of the lowest legal level-and-strain call, 8 when none.
+    // The level of the lowest legal level-and-strain call, kBoxPass when
+    // none.
     int lowest_level() const;
 
     BidList_data_zr m_bidList;
     int m_iBoardNum = 0;
     bool m_bHaveScreen = false;
-    std::array<engine::Ref<engine::CheckBox>, 11> m_pLevels;  // 1..10 used
+    std::array<engine::Ref<engine::CheckBox>, kBoxRedouble + 1> m_pLevels;  // 1.. used
     engine::Ref<engine::CheckBox> m_pMore;
     std::array<engine::Ref<engine::CheckBox>, 5> m_pSuits;
     engine::Ref<engine::CheckBox> m_pAlert;

@@ -275,7 +275,7 @@ int Input_normal_Ctrl2024::getCard_lead_fromCheckBox() {
     const int suit = getSuitID_lead_fromCheckBox();
     const int rank = getRank_lead_fromCheckBox();
     if (suit < 0 || rank < 2) return kNoCard;
-    return 46 + 13 * suit + rank;
+    return CCard_brg::card_of(suit, rank);
 }
 
 int Input_normal_Ctrl2024::getResult_fromCheckBox() {

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "bridge/CBid_static.h"
 #include "engine/base/Geometry.h"
 #include "engine/scene/CheckBox.h"
 #include "engine/scene/Label.h"
@@ -21,9 +22,11 @@ public:
     class RectFunc_InputContract_2024;
 
     static constexpr int kBtnSure = 11;
-    static constexpr int kFirstContract = 32;
-    static constexpr int kPassedOut = 67;
-    static constexpr int kContractCount = 36;
+    // The contract boxes run through the bid codes, 1♣ to 7NT, and end
+    // with pass for a board passed out.
+    static constexpr int kFirstContract = CBid_static::kFirstBid;
+    static constexpr int kPassedOut = CBid_static::kPass;
+    static constexpr int kContractCount = kPassedOut - kFirstContract + 1;
     static constexpr int kResultCount = 14;
 
     static Input_normal_Ctrl2024* create();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bridge/CBid_static.h"
 #include "panels/EntryPanel_boxes.h"
 #include "ui/RectFunc_ui.h"
 
@@ -60,7 +61,7 @@ engine::Rect RectFunc::calcRect_Btn_normal_Double(const engine::Rect& R, int cod
     const engine::Rect n = calcRect_BtnZone_notSelected(R);
     const float d = 0.225f * n.width();
     const float h = d * kCardAspect;
-    const int place = code == 69 ? 2 : 1;
+    const int place = code == CBid_static::kRedouble ? 2 : 1;
     return engine::Rect(n.min_x() + place * d, n.max_y() - h, d, h);
 }
 
@@ -68,7 +69,7 @@ engine::Rect RectFunc::calcRect_Btn_normal_Declarer(const engine::Rect& R, int s
     const engine::Rect n = calcRect_BtnZone_notSelected(R);
     const float w = n.width() / 4;
     const float h = w * kCardAspect;
-    const float top = calcRect_Btn_normal_Double(R, 68).min_y() - gap(R);
+    const float top = calcRect_Btn_normal_Double(R, CBid_static::kDouble).min_y() - gap(R);
     return engine::Rect(n.min_x() + seat * w, top - h, w, h);
 }
 

@@ -22,12 +22,6 @@ constexpr const char* kPageCsp =
 constexpr const char* kCardsCsp =
     "default-src 'none'; style-src 'unsafe-inline'; frame-ancestors 'none'; base-uri 'none'";
 
-std::string one_line(const Json::Value& v) {
-    Json::StreamWriterBuilder b;
-    b["indentation"] = "";
-    return Json::writeString(b, v);
-}
-
 ConsoleResponse text_page(std::string body, const char* type, const char* csp) {
     ConsoleResponse res;
     res.content_type = type;

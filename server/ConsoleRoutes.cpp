@@ -100,6 +100,12 @@ void ConsoleResponse::set_header(std::string name, std::string value) {
     headers.emplace_back(std::move(name), std::move(value));
 }
 
+std::string one_line(const Json::Value& value) {
+    std::string text = JsonFunc_std::to_string(&value);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
 ConsoleResponse ConsoleResponse::json(int status, std::string body) {
     ConsoleResponse res;
     res.status = status;
@@ -112,9 +118,7 @@ ConsoleResponse ConsoleResponse::refusal(int status, const std::string& text) {
     Json::Value v;
     v["done"] = false;
     v["text"] = text;
-    std::string body = JsonFunc_std::to_string(&v);
-    while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.pop_back();
-    return json(status, std::move(body));
+    return json(status, one_line(v));
 }
 
 ConsoleResponse ConsoleResponse::redirect(const std::string& location) {

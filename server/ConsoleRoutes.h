@@ -6,7 +6,15 @@
 #include <utility>
 #include <vector>
 
+namespace Json {
+class Value;
+}
+
 namespace server {
+
+// JSON on one line: an event of the live stream ends at its first blank
+// line, so no answer or event may carry a line break of its own.
+std::string one_line(const Json::Value& value);
 
 // One request to the director's console, parsed and within its limits
 // before any route sees it. Header names compare without case.

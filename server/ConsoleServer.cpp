@@ -26,12 +26,6 @@ constexpr const char* kLoginCsp =
     "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; frame-ancestors 'none'; "
     "base-uri 'none'";
 
-std::string one_line(const Json::Value& v) {
-    std::string text = JsonFunc_std::to_string(&v);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    return text;
-}
-
 // A file name from the event's name: letters, digits and dashes only.
 std::string file_stem(const std::string& name) {
     std::string out;

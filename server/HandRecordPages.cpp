@@ -95,12 +95,6 @@ std::string board_html(const EventConfig& event, const StoredDeal& stored) {
     return out + "</div>";
 }
 
-std::string one_line(const Json::Value& v) {
-    std::string text = JsonFunc_std::to_string(&v);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    return text;
-}
-
 ConsoleResponse action_answer(const TdActionResult& r) {
     Json::Value v;
     v["done"] = r.done;

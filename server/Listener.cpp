@@ -147,7 +147,8 @@ private:
     }
 
     void handle_answer(HandledRequest handled) {
-        owner_.log_.request(handled.table, handled.message, handled.outcome);
+        owner_.log_.request(handled.table, handled.message, handled.log_text,
+                            handled.outcome == Outcome::Accepted ? std::string() : peer_);
         if (state_ == State::Closed) return;
         SendRcvBinary_onePacket_wy reply;
         reply.Put_CommMessage(&handled.answer);

@@ -14,7 +14,8 @@ std::int64_t wall_us() {
 }
 
 bool changes_results(const TableChange& c) {
-    return c.accepted && (c.message == msg::kBoardInput || c.message == msg::kClearInput);
+    return c.outcome == Outcome::Accepted &&
+           (c.message == msg::kBoardInput || c.message == msg::kClearInput);
 }
 
 }  // namespace
@@ -29,7 +30,9 @@ void LiveFeed::record(const std::vector<TableChange>& changes) {
             Table& t = tables_[c.table];
             t.activity.last_at = now;
             t.activity.changed_us = now_us;
-            if (c.accepted && c.message == msg::kBoardDetail) t.activity.last_board = c.board;
+            if (c.outcome == Outcome::Accepted && c.message == msg::kBoardDetail) {
+                t.activity.last_board = c.board;
+            }
             t.changed_seq = seq_;
             if (changes_results(c)) results_seq_ = seq_;
         }

@@ -127,7 +127,7 @@ std::string call(char code) {
 }
 
 std::string card(char code) {
-    const unsigned k = static_cast<unsigned char>(code - 48);
+    const unsigned k = static_cast<unsigned char>(code - CCard_brg::kFirstCard);
     if (k >= 52) return std::string();
     return std::string(1, "CDHS"[k / 13]) + kRanks[k % 13];
 }
@@ -282,7 +282,7 @@ std::string game(const EventConfig& event, Storage& storage, const StoredResult&
     }
     const std::string lead = passed_out ? std::string() : card(r.lead);
     if (!lead.empty()) {
-        const std::string leader = seat((r.declarer + 1) % 4);
+        const std::string leader = seat(CSeat_const::lho_of(r.declarer));
         if (tags.value("Deal") != "?") {
             // Only the lead is known: the rest of the first trick is "-"
             // and the play section ends at once.

@@ -63,7 +63,14 @@ std::vector<HandledRequest> RequestHandler::handle_batch(
         storage_.rollback_batch();
         td_calls_.clear();
         changes_.clear();
+        // Nothing of the batch stands, whatever each request came to: each
+        // is answered afresh.
         for (auto& h : out) {
+            HandledRequest fresh;
+            fresh.message = h.message;
+            fresh.table = h.table;
+            fresh.language = h.language;
+            h = std::move(fresh);
             Context c;
             c.out = &h;
             c.language = h.language;
@@ -124,18 +131,18 @@ bool RequestHandler::handle_one(const IncomingRequest& in, HandledRequest* out) 
                "recorder " + n + " is bound to another address");
         return true;
     }
-    dispatch(c);
     if (access == AccessGuard::RecorderAccess::Warned) {
-        c.out->outcome += " (recorder " + n + " is bound to another address)";
+        c.warning = "recorder " + n + " is bound to another address";
     }
+    dispatch(c);
     TableChange change;
     change.table = c.table;
     change.message = out->message;
     const Json::Value* board = JsonFunc_std::find_member(&request, std::to_string(key::kBoardNum));
     if (board != nullptr && board->isInt()) change.board = board->asInt();
-    change.accepted = !c.storage_failed && out->outcome.compare(0, 2, "ok") == 0;
+    change.outcome = out->outcome;
     changes_.push_back(change);
-    return !c.storage_failed;
+    return out->outcome != Outcome::StorageFailed;
 }
 
 void RequestHandler::dispatch(Context& c) {
@@ -177,22 +184,40 @@ void RequestHandler::dispatch(Context& c) {
     }
 }
 
-void RequestHandler::refuse(Context& c, const std::string& bilingual, const std::string& reason) {
-    answer_note(c, bilingual, "refused: " + reason);
+void RequestHandler::settle(Context& c, Outcome outcome, const std::string& detail) {
+    c.out->outcome = outcome;
+    std::string text = outcome == Outcome::Accepted  ? "ok"
+                       : outcome == Outcome::Refused ? "refused"
+                                                     : "storage failed";
+    if (!detail.empty()) text += ": " + detail;
+    if (!c.warning.empty()) text += " (" + c.warning + ")";
+    c.out->log_text = std::move(text);
+}
+
+void RequestHandler::accept(Context& c, const std::string& detail) {
+    settle(c, Outcome::Accepted, detail);
 }
 
 void RequestHandler::answer_note(Context& c, const std::string& bilingual,
-                                 const std::string& outcome) {
-    c.out->answer = CommMsg_kk(msg::kNotes);
-    JsonFunc_std::Add_str_(&c.out->answer, CommMsg_base::jsonkey_NotesText,
-                           ServerTexts::pick(bilingual, c.language));
-    c.out->outcome = outcome;
+                                 const std::string& detail) {
+    put_note(c, bilingual);
+    accept(c, detail);
+}
+
+void RequestHandler::refuse(Context& c, const std::string& bilingual, const std::string& reason) {
+    put_note(c, bilingual);
+    settle(c, Outcome::Refused, reason);
 }
 
 void RequestHandler::refuse_storage(Context& c) {
-    c.storage_failed = true;
-    refuse(c, "服务器存储出错, 请重试.||Server storage error, please try again.||<其它>",
-           "storage error");
+    put_note(c, "服务器存储出错, 请重试.||Server storage error, please try again.||<其它>");
+    settle(c, Outcome::StorageFailed, std::string());
+}
+
+void RequestHandler::put_note(Context& c, const std::string& bilingual) {
+    c.out->answer = CommMsg_kk(msg::kNotes);
+    JsonFunc_std::Add_str_(&c.out->answer, CommMsg_base::jsonkey_NotesText,
+                           ServerTexts::pick(bilingual, c.language));
 }
 
 bool RequestHandler::check_td_password(Context& c) {
@@ -347,7 +372,7 @@ void RequestHandler::on_join(Context& c) {
     JsonFunc_std::Add_str_(
         &c.out->answer, CommMsg_base::jsonkey_NotesText,
         ServerTexts::pick("已加入 ||Joined ||<其它>", c.language) + event_.name + ": " + table);
-    c.out->outcome = "ok";
+    accept(c);
 }
 
 void RequestHandler::on_movement(Context& c) {
@@ -380,7 +405,7 @@ void RequestHandler::on_movement(Context& c) {
     Json::Value rows;
     sheet.Data_x_Json(&rows, true);
     JsonFunc_std::AddItem_JsonValue(&a, key::kRecord, &rows);
-    c.out->outcome = "ok";
+    accept(c);
 }
 
 void RequestHandler::on_board_list(Context& c) {
@@ -390,7 +415,7 @@ void RequestHandler::on_board_list(Context& c) {
                                  JsonFunc_std::GetValue_bool_byINT(c.request, key::kForClearInput));
     JsonFunc_std::Add_bool_byINT(&a, key::kCancelTimeout,
                                  JsonFunc_std::GetValue_bool_byINT(c.request, key::kCancelTimeout));
-    c.out->outcome = "ok";
+    accept(c);
 }
 
 void RequestHandler::on_confirm_history(Context& c) {
@@ -399,7 +424,7 @@ void RequestHandler::on_confirm_history(Context& c) {
         refuse_storage(c);
         return;
     }
-    answer_note(c, "结果已确认, 谢谢.||Results confirmed, thank you.||<其它>", "ok: confirmed");
+    answer_note(c, "结果已确认, 谢谢.||Results confirmed, thank you.||<其它>", "confirmed");
 }
 
 void RequestHandler::on_recheck(Context& c) {
@@ -420,7 +445,7 @@ void RequestHandler::on_recheck(Context& c) {
     Json::Value rows;
     history.Data_x_Json(&rows, true);
     JsonFunc_std::AddItem_JsonValue(&a, key::kRecord, &rows);
-    c.out->outcome = "ok";
+    accept(c);
 }
 
 void RequestHandler::on_lineup_get(Context& c) {
@@ -449,7 +474,7 @@ void RequestHandler::on_lineup_get(Context& c) {
     Json::Value record;
     form.Data_x_Json(&record, true);
     JsonFunc_std::AddItem_JsonValue(&a, key::kRecord, &record);
-    c.out->outcome = "ok";
+    accept(c);
 }
 
 void RequestHandler::on_lineup_set(Context& c) {
@@ -471,7 +496,7 @@ void RequestHandler::on_lineup_set(Context& c) {
     fill_board_list(c, a);
     JsonFunc_std::Add_str_(&a, key::kUserNotes,
                            ServerTexts::pick("出场表已保存.||Line-up saved.||<其它>", c.language));
-    c.out->outcome = "ok";
+    accept(c);
 }
 
 void RequestHandler::on_call_td(Context& c) {
@@ -480,7 +505,7 @@ void RequestHandler::on_call_td(Context& c) {
         return;
     }
     td_calls_.push_back(c.table);
-    answer_note(c, "已呼叫裁判.||The TD has been called.||<其它>", "ok: TD called");
+    answer_note(c, "已呼叫裁判.||The TD has been called.||<其它>", "TD called");
 }
 
 }  // namespace server

@@ -24,14 +24,20 @@ struct IncomingRequest {
     std::string peer;
 };
 
-// What one request produced: the answer to send, and what the log says
-// about it (never the TD password or the join code).
+// Whether a request was done. Everything that acts on it (the live feed,
+// the console, the batch's savepoints) reads this; the log's words are for
+// people and say the same thing in their own way.
+enum class Outcome { Accepted, Refused, StorageFailed };
+
+// What one request produced: the answer to send, its outcome, and what the
+// log says about it (never the TD password or the join code).
 struct HandledRequest {
     CommMsg_kk answer{0};
     int message = 0;
     int table = 0;
     int language = 0;
-    std::string outcome;
+    Outcome outcome = Outcome::Refused;
+    std::string log_text;
 };
 
 // What one handled request did at a table, for pages that show the tables
@@ -40,7 +46,7 @@ struct TableChange {
     int table = 0;
     int message = 0;
     int board = 0;
-    bool accepted = false;
+    Outcome outcome = Outcome::Refused;
 };
 
 // The outcome of a director's action taken outside a terminal: whether it
@@ -115,7 +121,8 @@ private:
         int language = 0;
         int table = 0;
         HandledRequest* out = nullptr;
-        bool storage_failed = false;
+        // Said in the log line of whatever the request comes to.
+        std::string warning;
     };
 
     // False when a write failed (the request's writes are then undone).
@@ -146,11 +153,18 @@ private:
                                  const std::function<void(Context&)>& action);
     void report_changes();
 
-    // Answers msg::kNotes with the picked text; `reason` is the log's English.
-    void refuse(Context& c, const std::string& bilingual, const std::string& reason);
+    // Each path through a handler ends in exactly one of the calls below,
+    // which set the request's outcome and its log text together; `detail`
+    // and `reason` are the log's English.
+    void settle(Context& c, Outcome outcome, const std::string& detail);
+    void accept(Context& c, const std::string& detail = std::string());
     // Answers msg::kNotes with the picked text for a request that succeeded.
-    void answer_note(Context& c, const std::string& bilingual, const std::string& outcome);
+    void answer_note(Context& c, const std::string& bilingual, const std::string& detail);
+    // Answers msg::kNotes with the picked text.
+    void refuse(Context& c, const std::string& bilingual, const std::string& reason);
     void refuse_storage(Context& c);
+    // The answer msg::kNotes with the picked text.
+    void put_note(Context& c, const std::string& bilingual);
     bool check_td_password(Context& c);
 
     // The board of the table's current round, or a refusal (then nullptr).

@@ -51,7 +51,7 @@ void RequestHandler::on_board(Context& c) {
     }
     CommMsg_kk& a = c.out->answer = CommMsg_kk(msg::kBoardDetail);
     fill_board_record(c, a, *round, *board);
-    c.out->outcome = "ok";
+    accept(c);
 }
 
 const BoardInfo* RequestHandler::tray_board_in_play(Context& c, const Round** round_out) {
@@ -109,7 +109,7 @@ void RequestHandler::on_call(Context& c) {
     CommMsg_kk& a = c.out->answer = CommMsg_kk(msg::kBid);
     JsonFunc_std::Add_int_(&a, key::kBid, bid);
     JsonFunc_std::Add_bool_byINT(&a, key::kOwnAlert, call.alert_self);
-    c.out->outcome = "ok: " + CBid_static::GetShowText_bid(bid, 1);
+    accept(c, CBid_static::GetShowText_bid(bid, 1));
 }
 
 void RequestHandler::on_undo(Context& c) {
@@ -160,14 +160,15 @@ void RequestHandler::on_undo(Context& c) {
     }
     CommMsg_kk& a = c.out->answer = CommMsg_kk(msg::kBoardDetail);
     fill_board_record(c, a, *round, *board);
-    c.out->outcome = fast ? "ok: fast undo" : "ok: undo";
+    accept(c, fast ? "fast undo" : "undo");
 }
 
 void RequestHandler::on_partner_alert(Context& c) {
     const Round* round = nullptr;
     const BoardInfo* board = tray_board_in_play(c, &round);
     if (board == nullptr) return;
-    const std::optional<int> seat = RequestCodes::read(c.request, key::kSeat, 0, 3);
+    const std::optional<int> seat =
+        RequestCodes::read(c.request, key::kSeat, CSeat_const::kNorth, CSeat_const::kWest);
     if (!seat) {
         refuse(c, "座位不对.||Invalid seat.||<其它>", "seat out of range");
         return;
@@ -175,7 +176,9 @@ void RequestHandler::on_partner_alert(Context& c) {
     const auto calls = storage_.calls(c.table, board->number);
     int last = -1;
     for (int i = 0; i < static_cast<int>(calls.size()); ++i) {
-        if ((CSeat_const::dealer_of_board(board->number) + i) % 4 == *seat) last = i;
+        if ((CSeat_const::dealer_of_board(board->number) + i) % CSeat_const::kSeats == *seat) {
+            last = i;
+        }
     }
     if (last < 0) {
         refuse(c, "这一家还没有叫牌.||That seat has not called yet.||<其它>",
@@ -188,7 +191,7 @@ void RequestHandler::on_partner_alert(Context& c) {
     }
     CommMsg_kk& a = c.out->answer = CommMsg_kk(msg::kPartnerAlert);
     JsonFunc_std::Add_int_(&a, key::kSeat, *seat);
-    c.out->outcome = "ok";
+    accept(c);
 }
 
 void RequestHandler::on_bid_times(Context& c) {
@@ -217,7 +220,7 @@ void RequestHandler::on_bid_times(Context& c) {
     CommMsg_kk& a = c.out->answer = CommMsg_kk(msg::kBidListWithTimes);
     JsonFunc_std::Add_str_(&a, key::kBidListTimes, text);
     JsonFunc_std::Add_int_(&a, key::kBoardNum, board);
-    c.out->outcome = "ok";
+    accept(c);
 }
 
 }  // namespace server

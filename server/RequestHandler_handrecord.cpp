@@ -48,7 +48,7 @@ void RequestHandler::on_hand_record(Context& c) {
     Json::Value value;
     record.Data_x_Json(&value, true);
     JsonFunc_std::AddItem_JsonValue(&a, key::kRecord, &value);
-    c.out->outcome = deal->analysed() ? "ok" : "ok (analysis still running)";
+    accept(c, deal->analysed() ? "" : "analysis still running");
 }
 
 std::vector<StoredDeal> RequestHandler::stored_deals() {

@@ -2,6 +2,7 @@
 #include "bridge/BoardOne_InputData.h"
 #include "bridge/CBid_static.h"
 #include "bridge/CCard_brg.h"
+#include "bridge/CSeat_const.h"
 #include "bridge/DuplicateScore.h"
 #include "net/JsonFunc_std.h"
 #include "net/Protocol.h"
@@ -37,7 +38,8 @@ InputCodes read_input_codes(const Json::Value& record) {
         *in.doubled != CBid_static::kRedouble) {
         in.doubled.reset();
     }
-    in.declarer = RequestCodes::read(&record, key::kInputDeclarer, -1, 3);
+    in.declarer =
+        RequestCodes::read(&record, key::kInputDeclarer, CSeat_const::kNoSeat, CSeat_const::kWest);
     in.lead = RequestCodes::read(&record, key::kInputLead, 0, CCard_brg::kLastCard);
     if (in.lead && *in.lead != 0 && *in.lead != CCard_brg::kNoCard && !is_card(*in.lead)) {
         in.lead.reset();
@@ -115,7 +117,7 @@ void RequestHandler::on_result(Context& c) {
         return;
     }
     if (passed_out) {
-        r.declarer = -1;
+        r.declarer = CSeat_const::kNoSeat;
         r.lead = CCard_brg::kNoCard;
         if (r.result != BoardOne_InputData::kNoResult) {
             refuse(c, "全不叫的牌没有结果.||A passed-out board has no result.||<其它>",
@@ -123,7 +125,7 @@ void RequestHandler::on_result(Context& c) {
             return;
         }
     } else {
-        if (r.declarer < 0 || r.declarer > 3) {
+        if (r.declarer < CSeat_const::kNorth || r.declarer > CSeat_const::kWest) {
             refuse(c, "庄家不对.||Invalid declarer.||<其它>", "invalid declarer");
             return;
         }
@@ -148,7 +150,7 @@ void RequestHandler::on_result(Context& c) {
     fill_board_list(c, a);
     JsonFunc_std::Add_str_(&a, key::kUserNotes,
                            ServerTexts::board_score(r, round->mode, c.language));
-    c.out->outcome = "ok: " + ServerTexts::board_score(r, round->mode, 1);
+    accept(c, ServerTexts::board_score(r, round->mode, 1));
 }
 
 void RequestHandler::on_clear(Context& c) {
@@ -226,8 +228,7 @@ bool RequestHandler::clear_or_cancel(Context& c, const std::string& range_text, 
         done = ServerTexts::pick("已清除牌 ||Cleared boards ||<其它>", c.language);
     }
     *done_text = done + shown.getTipString();
-    c.out->outcome =
-        std::string(cancel_mode ? "ok: cancelled " : "ok: cleared ") + shown.getTipString();
+    accept(c, std::string(cancel_mode ? "cancelled " : "cleared ") + shown.getTipString());
     return true;
 }
 

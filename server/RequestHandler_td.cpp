@@ -29,17 +29,17 @@ TdActionResult RequestHandler::run_td_action(int table, int message,
         return result;
     }
     action(c);
-    if (c.storage_failed || !storage_.commit_batch()) {
+    if (handled.outcome == Outcome::StorageFailed || !storage_.commit_batch()) {
         storage_.rollback_batch();
         result.text = "The database could not be written; nothing was changed.";
         return result;
     }
-    result.done = handled.outcome.compare(0, 2, "ok") == 0;
+    result.done = handled.outcome == Outcome::Accepted;
     if (!result.done) {
         result.text =
             JsonFunc_std::GetValue_str(&handled.answer, CommMsg_base::jsonkey_NotesText);
     }
-    if (result.done) changes_.push_back(TableChange{table, message, 0, true});
+    if (result.done) changes_.push_back(TableChange{table, message, 0, Outcome::Accepted});
     report_changes();
     return result;
 }
@@ -67,7 +67,7 @@ TdActionResult RequestHandler::td_acknowledge_call(int table) {
             refuse_storage(c);
             return;
         }
-        c.out->outcome = "ok: TD call acknowledged";
+        accept(c, "TD call acknowledged");
     });
     if (r.done) r.text = "Table " + std::to_string(table) + ": the call for the TD is acknowledged.";
     return r;
@@ -79,7 +79,7 @@ TdActionResult RequestHandler::td_adjust(const StoredAdjustment& a) {
             refuse_storage(c);
             return;
         }
-        c.out->outcome = "ok: adjusted score";
+        accept(c, "adjusted score");
     });
     if (r.done) {
         r.text = "Table " + std::to_string(a.table) + ", board " + std::to_string(a.board) + ": " +
@@ -94,7 +94,7 @@ TdActionResult RequestHandler::td_remove_adjustment(int table, int board) {
             refuse_storage(c);
             return;
         }
-        c.out->outcome = "ok: adjusted score removed";
+        accept(c, "adjusted score removed");
     });
     if (r.done) {
         r.text = "Table " + std::to_string(table) + ", board " + std::to_string(board) +
@@ -109,7 +109,7 @@ TdActionResult RequestHandler::td_correct(int table, int board, const ResultEdit
     TdActionResult r = run_td_action(table, msg::kClearInput, [&](Context& c) {
         const auto old = storage_.result(table, board);
         if (!old) {
-            c.out->outcome = "refused: no result to correct";
+            settle(c, Outcome::Refused, "no result to correct");
             JsonFunc_std::Add_str_(&c.out->answer, CommMsg_base::jsonkey_NotesText,
                                    "Table " + std::to_string(table) + " has no result on board " +
                                        std::to_string(board) + ".");
@@ -120,7 +120,7 @@ TdActionResult RequestHandler::td_correct(int table, int board, const ResultEdit
         const std::string error = ScoreAdjustments::correct(
             event_, *old, edit, reason, util::Clock::wall_seconds(), &corrected, &changes);
         if (!error.empty()) {
-            c.out->outcome = "refused: correction";
+            settle(c, Outcome::Refused, "correction");
             JsonFunc_std::Add_str_(&c.out->answer, CommMsg_base::jsonkey_NotesText, error);
             return;
         }
@@ -132,7 +132,7 @@ TdActionResult RequestHandler::td_correct(int table, int board, const ResultEdit
             summary += (summary.empty() ? "" : ", ") + ch.field + " " + ch.old_value + " to " +
                        ch.new_value;
         }
-        c.out->outcome = "ok: corrected";
+        accept(c, "corrected");
     });
     if (r.done) {
         r.text = "Table " + std::to_string(table) + ", board " + std::to_string(board) +

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "net/Protocol.h"
 #include "util/Clock.h"
 
 namespace server {
@@ -99,15 +100,18 @@ RequestLog::~RequestLog() {
 }
 
 std::string RequestLog::format_line(long long wall_seconds, int table, int message,
-                                    const std::string& outcome) {
+                                    const std::string& outcome, const std::string& peer) {
     const std::string table_text = table > 0 ? std::to_string(table) : "-";
-    return time_text(wall_seconds) + " table " + table_text + " msg " + std::to_string(message) +
-           " " + outcome;
+    const std::string source =
+        peer.empty() ? std::string() : std::string(msg::name(message)) + " from " + peer + ": ";
+    return time_text(wall_seconds) + " " + source + "table " + table_text + " msg " +
+           std::to_string(message) + " " + outcome;
 }
 
-void RequestLog::request(int table, int message, const std::string& outcome) {
+void RequestLog::request(int table, int message, const std::string& outcome,
+                         const std::string& peer) {
     if (shared_->out == nullptr) return;
-    push(format_line(util::Clock::wall_seconds(), table, message, outcome), std::string());
+    push(format_line(util::Clock::wall_seconds(), table, message, outcome, peer), std::string());
 }
 
 void RequestLog::note(const std::string& text) {

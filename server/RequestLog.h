@@ -42,7 +42,11 @@ public:
     RequestLog(const RequestLog&) = delete;
     RequestLog& operator=(const RequestLog&) = delete;
 
-    void request(int table, int message, const std::string& outcome);
+    // `peer`, when given, leads the line with the message's name and the
+    // address, as the log says of a refusal: whoever reads it can find the
+    // device without the table of message numbers.
+    void request(int table, int message, const std::string& outcome,
+                 const std::string& peer = std::string());
     // A line that is not about one request (start, stop, refused connections).
     void note(const std::string& text);
     // A line the TD must see (a TD call, a lockout): in the log and, framed,
@@ -57,7 +61,8 @@ public:
     long long dropped() const;
 
     static std::string format_line(long long wall_seconds, int table, int message,
-                                   const std::string& outcome);
+                                   const std::string& outcome,
+                                   const std::string& peer = std::string());
 
 private:
     struct Shared;

@@ -36,31 +36,58 @@ std::vector<RoundRobinRanking::Match> RoundRobinRanking::matches(const EventConf
         }
     }
     for (const auto& board : report.boards) {
-        // Per match, the North-South score of each of its two teams.
-        std::map<std::size_t, std::pair<std::optional<int>, std::optional<int>>> scores;
+        // Per match, the North-South score of each of its two teams, and
+        // the IMPs each team got from an artificial score at either table.
+        struct Comparison {
+            std::optional<int> first_ns;
+            std::optional<int> second_ns;
+            bool artificial = false;
+            int first_own = 0;
+            int second_own = 0;
+        };
+        std::map<std::size_t, Comparison> by_match;
         for (const auto& line : board.lines) {
-            // An assigned score counts as played; an artificial one is no
-            // comparison.
+            auto it = match_of.find({line.result.round, line.result.table});
+            if (it == match_of.end()) continue;
+            const Match& m = out[it->second];
+            Comparison& c = by_match[it->second];
+            if (line.kind == ResultsReport::LineKind::Artificial) {
+                // Law 86A: the board is not compared; each side gets its own
+                // +3, 0 or -3 IMPs whatever the other table did.
+                c.artificial = true;
+                for (const auto& [team, percent] :
+                     {std::pair{line.ns_team, line.adjustment->ns_percent},
+                      std::pair{line.ew_team, line.adjustment->ew_percent}}) {
+                    const int imps = ResultsScoring::artificial_imps(percent);
+                    if (team == m.first_team) c.first_own += imps;
+                    if (team == m.second_team) c.second_own += imps;
+                }
+                continue;
+            }
+            // An assigned score counts as played.
             if (line.kind != ResultsReport::LineKind::Played &&
                 line.kind != ResultsReport::LineKind::Assigned) {
                 continue;
             }
-            auto it = match_of.find({line.result.round, line.result.table});
-            if (it == match_of.end()) continue;
-            auto& [first, second] = scores[it->second];
-            (line.ns_team == out[it->second].first_team ? first : second) = line.ns_score;
+            (line.ns_team == m.first_team ? c.first_ns : c.second_ns) = line.ns_score;
         }
-        for (const auto& [index, pair] : scores) {
-            if (!pair.first || !pair.second) continue;
+        for (auto& [index, c] : by_match) {
+            if (!c.artificial) {
+                if (!c.first_ns || !c.second_ns) continue;
+                c.first_own = ResultsScoring::imps(*c.first_ns - *c.second_ns);
+                c.second_own = -c.first_own;
+            }
             Match& m = out[index];
-            const int imps = ResultsScoring::imps(*pair.first - *pair.second);
-            (imps > 0 ? m.first_imps : m.second_imps) += std::abs(imps);
+            m.first_imps += std::max(c.first_own, 0);
+            m.first_lost += std::max(-c.first_own, 0);
+            m.second_imps += std::max(c.second_own, 0);
+            m.second_lost += std::max(-c.second_own, 0);
             ++m.boards;
         }
     }
     for (auto& m : out) {
-        m.first_vps = ResultsScoring::wbf_victory_points(m.first_imps - m.second_imps, m.boards);
-        m.second_vps = 2000 - m.first_vps;
+        m.first_vps = ResultsScoring::wbf_victory_points(m.first_imps - m.first_lost, m.boards);
+        m.second_vps = ResultsScoring::wbf_victory_points(m.second_imps - m.second_lost, m.boards);
     }
     return out;
 }
@@ -72,8 +99,8 @@ std::vector<ResultsReport::Standing> RoundRobinRanking::standings(
     for (const auto& m : matches) {
         if (m.boards == 0) continue;
         for (const auto& [team, vps, won, lost] :
-             {std::tuple{m.first_team, m.first_vps, m.first_imps, m.second_imps},
-              std::tuple{m.second_team, m.second_vps, m.second_imps, m.first_imps}}) {
+             {std::tuple{m.first_team, m.first_vps, m.first_imps, m.first_lost},
+              std::tuple{m.second_team, m.second_vps, m.second_imps, m.second_lost}}) {
             ResultsReport::Standing& s = by_team[team];
             s.victory_points = s.victory_points.value_or(0) + vps;
             s.imps_for += won;

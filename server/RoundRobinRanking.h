@@ -16,17 +16,20 @@ public:
         int round = 0;
         std::string first_team;  // North-South at the match's first table
         std::string second_team;
-        int boards = 0;  // boards scored at both tables
+        // Boards scored at both tables, or given an artificial score.
+        int boards = 0;
+        // IMPs won and lost by each team. They mirror each other unless an
+        // artificial score does not balance (40/40 is -3 for both teams):
+        // each team's victory points follow its own margin, so the two
+        // need not add up to 20.
         int first_imps = 0;
+        int first_lost = 0;
         int second_imps = 0;
-        double first_vps = 10;
-        double second_vps = 10;
+        int second_lost = 0;
+        // Hundredths of a victory point.
+        int first_vps = 1000;
+        int second_vps = 1000;
     };
-
-    // Victory points of the winner of a match of `boards` boards won by
-    // `margin` IMPs on the WBF 20-point continuous scale (to 0.01; the
-    // loser has 20 minus them): ResultsScoring's, in whole points.
-    static double wbf_victory_points(int margin, int boards);
 
     // Whether the event is scored as a round robin: teams, IMPs, more than
     // one match.

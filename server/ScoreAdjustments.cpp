@@ -29,7 +29,8 @@ std::optional<char> card_of(const std::string& text) {
         ranks.find(text[1]) == std::string::npos) {
         return std::nullopt;
     }
-    return static_cast<char>(48 + 13 * suits.find(text[0]) + ranks.find(text[1]));
+    return CCard_brg::card_of(static_cast<int>(suits.find(text[0])),
+                              static_cast<int>(ranks.find(text[1])) + 2);
 }
 
 std::string result_text(const StoredResult& r) {
@@ -92,7 +93,7 @@ bool ScoreAdjustments::parse_contract(const std::string& text, char* bid, char* 
     }
     for (int strain = 0; strain < 5; ++strain) {
         if (rest == kStrains[strain]) {
-            *bid = static_cast<char>(32 + (text[0] - '1') * 5 + strain);
+            *bid = CBid_static::BuildBid(text[0] - '0', strain);
             return CBid_static::IsBid_LevelSuit(*bid) &&
                    CBid_static::GetLevel_fromBid(*bid) == text[0] - '0' &&
                    CBid_static::GetSuitID_fromBid(*bid) == strain;
@@ -170,7 +171,7 @@ std::string ScoreAdjustments::correct(const EventConfig& event, const StoredResu
     }
     if (edit.result) r.result = *edit.result;
     if (r.contract == CBid_static::kPass) {
-        r.declarer = -1;
+        r.declarer = CSeat_const::kNoSeat;
         r.lead = CCard_brg::kNoCard;
         r.result = BoardOne_InputData::kNoResult;
     } else if (old.contract == CBid_static::kPass && !edit.result) {

@@ -73,7 +73,7 @@ std::string ServerTexts::contract_text(const StoredResult& r) {
 }
 
 std::string ServerTexts::lead_text(char card) {
-    if (static_cast<unsigned char>(card - 48) >= 52) return std::string();
+    if (card < CCard_brg::kFirstCard || card > CCard_brg::kLastCard) return std::string();
     return CCard_brg::card_2_ShowText(card, true);
 }
 

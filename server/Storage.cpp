@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <iterator>
+
 namespace server {
 
 // The statement is the storage's cached one: reset, not finalised, at the end.
@@ -102,6 +104,21 @@ CREATE TABLE IF NOT EXISTS fast_undos(
   table_no INTEGER NOT NULL, board INTEGER NOT NULL, PRIMARY KEY(table_no, board));
 )sql";
 
+// kMigrations[v] brings a file of schema version v to v + 1, in one
+// transaction with the new stamp. Version 0 is a new file or one from before
+// the version was kept; those were made by the statements above, the later
+// tables (deals, fast undos) only when missing, which IF NOT EXISTS still
+// does for them.
+struct Migration {
+    const char* const* statements;
+    std::size_t count;
+};
+constexpr const char* kToVersion1[] = {kSchema, kDealSchema, kFastUndoSchema};
+constexpr Migration kMigrations[] = {
+    {kToVersion1, std::size(kToVersion1)},
+};
+static_assert(std::size(kMigrations) == Storage::kSchemaVersion);
+
 constexpr const char* kResultColumns =
     "table_no, board, round, contract, doubled, declarer, lead, result, ns_score, status, at";
 
@@ -117,15 +134,69 @@ std::unique_ptr<Storage> Storage::open(const std::string& path, std::string* err
     }
     std::unique_ptr<Storage> storage(new Storage(db));
     sqlite3_busy_timeout(db, 5000);
-    // WAL keeps a reader (the export) from blocking the server; FULL makes
-    // each commit durable before the answer that reports it goes out.
-    if (!storage->exec("PRAGMA journal_mode=WAL;") || !storage->exec("PRAGMA synchronous=FULL;") ||
-        !storage->exec(kSchema) || !storage->exec(kDealSchema) ||
-        !storage->exec(kFastUndoSchema)) {
+    // Read before anything is written: switching the journal mode already
+    // changes the file, and a newer program's file must stay as it was.
+    const std::optional<int> version = storage->schema_version();
+    if (!version) {
         if (error != nullptr) *error = path + ": " + sqlite3_errmsg(db);
         return nullptr;
     }
+    if (*version > kSchemaVersion) {
+        if (error != nullptr) {
+            *error = path + ": the database was written by a newer scoring server (schema version " +
+                     std::to_string(*version) + "; this one knows up to " +
+                     std::to_string(kSchemaVersion) + "); it is left as it is";
+        }
+        return nullptr;
+    }
+    // WAL keeps a reader (the export) from blocking the server; FULL makes
+    // each commit durable before the answer that reports it goes out.
+    if (!storage->exec("PRAGMA journal_mode=WAL;") || !storage->exec("PRAGMA synchronous=FULL;")) {
+        if (error != nullptr) *error = path + ": " + sqlite3_errmsg(db);
+        return nullptr;
+    }
+    // A current file is not written to at all, so that opening it beside a
+    // busy server (an export) never waits for the server's writes.
+    if (*version < kSchemaVersion && !storage->migrate(path, error)) return nullptr;
     return storage;
+}
+
+std::optional<int> Storage::schema_version() {
+    Statement s(*this, "PRAGMA user_version");
+    if (!s.row()) return std::nullopt;
+    return static_cast<int>(s.integer(0));
+}
+
+bool Storage::migrate(const std::string& path, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error != nullptr) *error = path + ": " + why;
+        return false;
+    };
+    // The version is read again inside the write transaction: a second
+    // program opening the same file at the same moment (an import beside a
+    // running server) then finds the work done instead of doing it twice.
+    if (!begin_batch()) return fail(sqlite3_errmsg(db_));
+    std::optional<int> version = schema_version();
+    if (!version || *version > kSchemaVersion) {
+        rollback_batch();
+        return fail(version ? "the database was written by a newer scoring server"
+                            : sqlite3_errmsg(db_));
+    }
+    bool ok = true;
+    for (int v = *version; ok && v < kSchemaVersion; ++v) {
+        const Migration& m = kMigrations[v];
+        for (std::size_t i = 0; ok && i < m.count; ++i) ok = exec(m.statements[i]);
+    }
+    if (ok && *version != kSchemaVersion) {
+        ok = exec(("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str());
+    }
+    if (!ok) {
+        const std::string why = sqlite3_errmsg(db_);
+        rollback_batch();
+        return fail(why);
+    }
+    if (!commit_batch()) return fail(sqlite3_errmsg(db_));
+    return true;
 }
 
 Storage::~Storage() {

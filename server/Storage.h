@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "bridge/BoardOne_InputData.h"
+#include "bridge/CBid_static.h"
+#include "bridge/CCard_brg.h"
+#include "bridge/CSeat_const.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -25,11 +30,13 @@ struct StoredResult {
     int table = 0;
     int board = 0;
     int round = 0;
-    char contract = 0;  // 32..66, 67 passed out; 71 for a board the TD cancelled
+    // A bid, CBid_static::kPass for a passed-out board, kTdCancelled for a
+    // board the TD cancelled.
+    char contract = 0;
     char doubled = 0;
-    int declarer = -1;
-    char lead = 47;
-    int result = 7;
+    int declarer = CSeat_const::kNoSeat;
+    char lead = CCard_brg::kNoCard;
+    int result = BoardOne_InputData::kNoResult;
     int ns_score = 0;
     ResultStatus status = ResultStatus::Played;
     std::int64_t at = 0;
@@ -49,7 +56,7 @@ struct StoredAdjustment {
     int ew_percent = 50;
     char contract = 0;  // assigned: as in StoredResult
     char doubled = 0;
-    int declarer = -1;
+    int declarer = CSeat_const::kNoSeat;
     int result = 0;
     int ns_score = 0;
     std::string reason;
@@ -103,6 +110,12 @@ struct StoredDeal {
 // that fails leaves the database as it was and returns false.
 class Storage {
 public:
+    // The layout of the tables this program reads and writes, kept in the
+    // file (PRAGMA user_version). A file of an older layout is brought up to
+    // this one when opened; a file of a newer one is refused untouched, since
+    // this program could not keep what a later one added.
+    static constexpr int kSchemaVersion = 1;
+
     // ":memory:" gives a private in-memory database.
     static std::unique_ptr<Storage> open(const std::string& path, std::string* error);
     ~Storage();
@@ -195,6 +208,8 @@ private:
     explicit Storage(sqlite3* db) : db_(db) {}
     class Statement;
     bool exec(const char* sql);
+    std::optional<int> schema_version();
+    bool migrate(const std::string& path, std::string* error);
     // The prepared statement of `sql`, made once and reused.
     sqlite3_stmt* prepared(const std::string& sql);
 

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "engine/base/UiThreadQueue.h"
 #include "engine/base/ViewArea.h"
@@ -26,12 +27,20 @@ namespace {
 constexpr Color4B kBackground(0, 0, 0, 255);
 // How long a headless loop sleeps at most before it looks for a quit signal.
 constexpr long long kSignalCheckMs = 250;
+std::thread::id g_ui_thread;
 }  // namespace
 
 Director& Director::instance() {
     // Never destroyed: nodes released during exit still unschedule here.
-    static Director* director = new Director();
+    static Director* director = [] {
+        g_ui_thread = std::this_thread::get_id();
+        return new Director();
+    }();
     return *director;
+}
+
+bool Director::on_ui_thread() const {
+    return std::this_thread::get_id() == g_ui_thread;
 }
 
 // --- application ------------------------------------------------------------

@@ -38,6 +38,9 @@ class Scene;
 class Director {
 public:
     static Director& instance();
+    // The thread that first asked for the director: the one that runs the
+    // loop and owns every node.
+    bool on_ui_thread() const;
 
     // --- application ------------------------------------------------------
     // Initialises SDL (video, ttf, image), asks the delegate for the context

@@ -1,6 +1,7 @@
 #include "engine/scene/Node.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 
 #include "engine/scene/Director.h"
@@ -41,13 +42,13 @@ void Node::insert_sorted(Node* child) {
 
 namespace {
 
-void report_tree_error([[maybe_unused]] const char* what, [[maybe_unused]] const Node* child) {
-#ifndef NDEBUG
+// Printed in every build: the call is dropped, and a screen that makes it
+// has a fault that a release build must not hide either.
+void report_tree_error(const char* what, const Node* child) {
     NodeInfo info;
     child->describe(info);
     std::fprintf(stderr, "engine: error: add_child: %s (a %s%s%s%s)\n", what, info.type.c_str(),
                  info.text.empty() ? "" : " \"", info.text.c_str(), info.text.empty() ? "" : "\"");
-#endif
 }
 
 }  // namespace
@@ -62,6 +63,9 @@ void Node::add_child(Node* child, int z, int tag) {
 }
 
 void Node::add_own_child(Node* child, int z, int tag) {
+    // The tree has no lock: another thread's change races the drawing.
+    // Checked where assertions are on (the sanitizer build).
+    assert(Director::instance().on_ui_thread() && "nodes are added on the UI thread");
     if (!child) return;
     if (child == this) {
         report_tree_error("a node cannot be its own child", child);
@@ -100,6 +104,7 @@ void Node::remove_child(Node* child, Cleanup cleanup) {
 }
 
 void Node::remove_own_child(Node* child, Cleanup cleanup) {
+    assert(Director::instance().on_ui_thread() && "nodes are removed on the UI thread");
     if (!child || child->parent_ != this) return;
     auto it = std::find(children_.begin(), children_.end(), child);
     if (it == children_.end()) return;

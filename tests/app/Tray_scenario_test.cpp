@@ -551,7 +551,7 @@ TEST_F(Tray, APassedOutBoardShowsOkAtOnceAndSendsNoLeadAndNoResult) {
     Json::Value expected(Json::objectValue);
     expected[k(key::kInputBoardNum)] = 5;
     expected[k(key::kInputDeclarer)] = -1;
-    expected[k(key::kInputLead)] = 47;
+    expected[k(key::kInputLead)] = CCard_brg::kNoCard;
     expected[k(key::kInputResult)] = 7;
     EXPECT_EQ(req[k(key::kRecord)], expected) << req.toStyledString();
     EXPECT_EQ(req[k(key::kRecorderNum)].asInt(), 1);

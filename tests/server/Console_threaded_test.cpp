@@ -2,16 +2,21 @@
 // the live stream, the TD's actions and the exports. Terminals' requests go
 // straight to the request handler, as the listener would hand them over.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <thread>
 
 #include "PbnReader_support.h"
 #include "ServedEvent_support.h"
 #include "net/JsonFunc_std.h"
+#include "net/Protocol.h"
 #include "server/ConsoleHost.h"
+#include "server/EventLoader.h"
+#include "server/MovementGenerator.h"
 #include "support/HttpClient.h"
 #include "support/WireValues.h"
 #include "util/Clock.h"
@@ -24,8 +29,10 @@ constexpr int kHttpPort = 18080;
 
 class Console {
 public:
-    explicit Console(const std::string& address)
-        : address_(address), log_(std::make_unique<server::RequestLog>(&log_text_)) {
+    explicit Console(const std::string& address, server::EventConfig event = demo_event())
+        : address_(address),
+          event_(std::move(event)),
+          log_(std::make_unique<server::RequestLog>(&log_text_)) {
         dir_ = std::filesystem::temp_directory_path() /
                ("tt-console-" + address + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
@@ -126,10 +133,11 @@ public:
     server::RequestHandler& handler() { return *handler_; }
     server::Storage& storage() { return *storage_; }
     const server::EventConfig& event() const { return event_; }
+    const std::string& db_path() const { return db_; }
 
 private:
     std::string address_;
-    server::EventConfig event_ = demo_event();
+    server::EventConfig event_;
     std::ostringstream log_text_;
     std::unique_ptr<server::RequestLog> log_;
     std::filesystem::path dir_;
@@ -146,6 +154,35 @@ auto table_of(Console& console, int recorder) {
     auto send = [&console](const CommMsg_kk& r) { return console.send(r); };
     return ScriptedTable<decltype(send)>(send, recorder);
 }
+
+// The console's live stream, read on a thread of its own while the object
+// lives; the console's heartbeat lets the reader see that it should end.
+class LiveStream {
+public:
+    LiveStream(Console& console, const std::string& cookie)
+        : reader_([this, &console, cookie] {
+              console.client()->stream("/api/events", {{"Cookie", cookie}},
+                                       [this](const std::string& data) {
+                                           std::lock_guard<std::mutex> lock(mutex_);
+                                           text_.append(data);
+                                           return !done_.load();
+                                       });
+          }) {}
+    ~LiveStream() {
+        done_ = true;
+        reader_.join();
+    }
+    std::string text() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return text_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::string text_;
+    std::atomic<bool> done_{false};
+    std::thread reader_;
+};
 
 // The table passes board `board` out and enters it.
 void pass_out(Console& console, int recorder, int board) {
@@ -420,20 +457,9 @@ TEST(Console, LiveStreamCarriesATerminalsCallAfterTheFirstState) {
     ASSERT_TRUE(console.started());
     std::string cookie, csrf;
     ASSERT_TRUE(console.log_in(&cookie, &csrf));
-    std::mutex mutex;
-    std::string stream;
-    std::atomic<bool> done{false};
-    std::thread reader([&] {
-        auto c = console.client();
-        c->stream("/api/events", {{"Cookie", cookie}}, [&](const std::string& data) {
-            std::lock_guard<std::mutex> lock(mutex);
-            stream.append(data);
-            return !done.load();
-        });
-    });
+    LiveStream stream(console, cookie);
     auto seen = [&](const std::string& text) {
-        std::lock_guard<std::mutex> lock(mutex);
-        return stream.find(text) != std::string::npos;
+        return stream.text().find(text) != std::string::npos;
     };
     ASSERT_TRUE(wait_until([&] { return seen("event: state\n"); }));
     EXPECT_TRUE(seen("\"name\":\"Club teams demo\""));
@@ -443,15 +469,10 @@ TEST(Console, LiveStreamCarriesATerminalsCallAfterTheFirstState) {
     EXPECT_EQ(t.call(1, CBid_static::kFirstBid).Get_yaMsgID(), 151);
     EXPECT_EQ(t.call(1, CBid_static::kPass).Get_yaMsgID(), 151);
     EXPECT_TRUE(wait_until([&] { return seen("event: tables\n") && seen("\"call\":\"Pass\""); }));
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        const std::size_t at = stream.find("event: tables\n");
-        const std::string rest = stream.substr(at);
-        EXPECT_NE(rest.find("\"call\":\"1"), std::string::npos);
-        EXPECT_NE(rest.find("\"board\":1"), std::string::npos);
-    }
-    done = true;
-    reader.join();
+    const std::string text = stream.text();
+    const std::string rest = text.substr(text.find("event: tables\n"));
+    EXPECT_NE(rest.find("\"call\":\"1"), std::string::npos);
+    EXPECT_NE(rest.find("\"board\":1"), std::string::npos);
 }
 
 TEST(Console, DirectorsActionsReachTheTerminals) {
@@ -570,4 +591,174 @@ TEST(Console, ResultsAndExportsFromThePage) {
     ASSERT_TRUE(csv.ok);
     EXPECT_EQ(csv.status, 200);
     EXPECT_NE(csv.body.find('\n'), std::string::npos);
+}
+
+// What a request came to is its outcome, not its log line's wording: the
+// live stream says results changed for an accepted input only, a write
+// that fails is told apart from a refusal, and a refusal's log line names
+// the message and the device's address.
+TEST(Console, EachRequestsOutcomeReachesTheLiveStreamAndTheLogNamesRefusedPeers) {
+    const std::string address = loopback_address();
+    Console console(address);
+    ASSERT_TRUE(console.started());
+    std::string cookie, csrf;
+    ASSERT_TRUE(console.log_in(&cookie, &csrf));
+    LiveStream stream(console, cookie);
+    const std::string marker = "event: tables\ndata: ";
+    auto tables_events = [&] {
+        const std::string text = stream.text();
+        std::size_t n = 0;
+        for (std::size_t at = 0; (at = text.find(marker, at)) != std::string::npos; ++at) ++n;
+        return n;
+    };
+    auto last_tables_event = [&] {
+        const std::string text = stream.text();
+        const std::size_t at = text.rfind(marker) + marker.size();
+        Json::Value v;
+        JsonFunc_std::fromString(&v, text.substr(at, text.find('\n', at) - at));
+        return v;
+    };
+    ASSERT_TRUE(
+        wait_until([&] { return stream.text().find("event: state\n") != std::string::npos; }));
+
+    WireClient tablet;
+    ASSERT_TRUE(tablet.connect(address, kPort, "127.0.164.2"));
+    auto send = [&tablet](const CommMsg_kk& r) {
+        CommMsg_kk copy = r;
+        EXPECT_TRUE(tablet.send(copy));
+        return tablet.receive().value_or(CommMsg_kk(0));
+    };
+    ScriptedTable<decltype(send)> table(send, 1);
+    CommMsg_kk wrong_code = request(msg::kRecorderSetting);
+    JsonFunc_std::Add_str_(&wrong_code, key::kJoinCode, "NOT-THE-CODE");
+    EXPECT_EQ(notes(send(wrong_code)), "Wrong join code.");
+    table.open_board(1);
+    for (int i = 0; i < 4; ++i) table.call(1, CBid_static::kPass);
+
+    // Another connection's trigger makes the server's own writes fail at
+    // once, as a full disk would, without touching the server.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(console.db_path().c_str(), &db), SQLITE_OK);
+    auto clear = [&](const char* password) {
+        CommMsg_kk r = request(msg::kClearInput);
+        JsonFunc_std::Add_str_(&r, key::kTdPassword, password);
+        JsonFunc_std::Add_str_(&r, key::kBoardRange, "1");
+        return send(r);
+    };
+    using server::Outcome;
+    constexpr char kNoLead = CCard_brg::kNoCard;
+    constexpr int kNoSeat = CSeat_const::kNoSeat, kNoResult = BoardOne_InputData::kNoResult;
+    struct Case {
+        const char* name;
+        const char* sql;  // run first, when not null
+        std::function<CommMsg_kk()> send;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"a result on a passed-out board", nullptr,
+         [&] { return table.result(1, CBid_static::kPass, 0, kNoSeat, kNoLead, 0); }, Outcome::Refused},
+        {"the result while results cannot be written",
+         "CREATE TRIGGER no_input BEFORE INSERT ON results BEGIN SELECT RAISE(ABORT, 'full'); END",
+         [&] { return table.result(1, CBid_static::kPass, 0, kNoSeat, kNoLead, kNoResult); },
+         Outcome::StorageFailed},
+        {"the result once they can", "DROP TRIGGER no_input",
+         [&] { return table.result(1, CBid_static::kPass, 0, kNoSeat, kNoLead, kNoResult); }, Outcome::Accepted},
+        {"a clear with a wrong TD password", nullptr, [&] { return clear("not-it"); },
+         Outcome::Refused},
+        {"the clear while results cannot be removed",
+         "CREATE TRIGGER no_clear BEFORE DELETE ON results BEGIN SELECT RAISE(ABORT, 'full'); END",
+         [&] { return clear(kTdPassword); }, Outcome::StorageFailed},
+        {"the clear once they can", "DROP TRIGGER no_clear", [&] { return clear(kTdPassword); },
+         Outcome::Accepted},
+    };
+    for (const Case& k : cases) {
+        if (k.sql != nullptr) {
+            ASSERT_EQ(sqlite3_exec(db, k.sql, nullptr, nullptr, nullptr), SQLITE_OK) << k.name;
+        }
+        const std::size_t before = tables_events();
+        const CommMsg_kk answer = k.send();
+        EXPECT_EQ(notes(answer) == "Server storage error, please try again.",
+                  k.outcome == Outcome::StorageFailed)
+            << k.name << ": " << notes(answer);
+        EXPECT_EQ(answer.Get_yaMsgID() == msg::kBoardList, k.outcome == Outcome::Accepted)
+            << k.name;
+        ASSERT_TRUE(wait_until([&] { return tables_events() > before; })) << k.name;
+        EXPECT_EQ(last_tables_event()["results_changed"].asBool(), k.outcome == Outcome::Accepted)
+            << k.name;
+    }
+    sqlite3_close(db);
+
+    const std::string log = console.stop_and_read_log();
+    for (const char* line : {
+             " RecorderSetting from 127.0.164.2: table - msg 101 refused: wrong join code\n",
+             " BoardInput from 127.0.164.2: table 1 msg 141 refused: result on a passed-out "
+             "board\n",
+             " BoardInput from 127.0.164.2: table 1 msg 141 storage failed\n",
+             " ClearInput from 127.0.164.2: table 1 msg 193 refused: wrong TD password\n",
+             " ClearInput from 127.0.164.2: table 1 msg 193 storage failed\n",
+         }) {
+        EXPECT_NE(log.find(line), std::string::npos) << line << log;
+    }
+    // An accepted request's line stays as short as it was.
+    const std::size_t accepted = log.find(" table 1 msg 141 ok");
+    ASSERT_NE(accepted, std::string::npos) << log;
+    const std::size_t line_start = log.rfind('\n', accepted) + 1;
+    EXPECT_EQ(log.substr(line_start, accepted - line_start).find(" from "), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find(kTdPassword), std::string::npos);
+    EXPECT_EQ(log.find(kJoinCode), std::string::npos);
+}
+
+// Adjusted scores set from the console in a four-team round robin reach its
+// ranking: on board 1, 60/40 at table 1 (T4 v T1) and 40/40 at table 3
+// (T2 v T3). One board each, so +3 is 13.28 victory points and -3 is 6.72
+// (by hand, on the 20-point scale), and the 40/40 match adds up to 13.44.
+TEST(Console, ArtificialScoresInARoundRobinGiveThreeImpsAndTheirVictoryPoints) {
+    server::EventSetup setup;
+    setup.name = "Round robin";
+    setup.join_code = "JOIN1234";
+    setup.td_password = kTdPassword;
+    setup.kind = server::MovementKind::RoundRobin;
+    setup.entrants = 4;
+    setup.boards_per_round = 2;
+    std::string error;
+    const auto file = server::MovementGenerator::event_file(setup, &error);
+    ASSERT_TRUE(file) << error;
+    auto event = server::EventLoader::load_text(file->toStyledString(), "", &error);
+    ASSERT_TRUE(event) << error;
+    ASSERT_EQ(event->seating(1, 1)->ns_team, "T4");
+    ASSERT_EQ(event->seating(1, 3)->ns_team, "T2");
+    const std::string address = loopback_address();
+    Console console(address, *event);
+    ASSERT_TRUE(console.started());
+    std::string cookie, csrf;
+    ASSERT_TRUE(console.log_in(&cookie, &csrf));
+    const HttpHeaders h = {{"Cookie", cookie}, {"X-CSRF-Token", csrf}};
+    for (const char* body :
+         {R"({"table":1,"board":1,"kind":"artificial","ns_percent":60,"ew_percent":40,"reason":"fouled"})",
+          R"({"table":3,"board":1,"kind":"artificial","ns_percent":40,"ew_percent":40,"reason":"both late"})"}) {
+        const auto res = console.post("/api/adjust", body, h);
+        ASSERT_TRUE(res.ok);
+        EXPECT_EQ(res.status, 200) << res.body;
+    }
+    const Json::Value results = console.get_json("/api/results", cookie);
+    EXPECT_TRUE(results["round_robin"].asBool());
+    std::map<std::string, std::pair<int, double>> ranked;  // name -> IMP margin, victory points
+    for (const auto& row : results["standings"]) {
+        ranked[row["team"].asString()] = {row["imps_for"].asInt() - row["imps_against"].asInt(),
+                                          row["victory_points"].asDouble()};
+    }
+    auto name = [&](const std::string& id) {
+        for (const auto& t : console.event().teams) {
+            if (t.id == id) return t.name;
+        }
+        return std::string();
+    };
+    const std::map<std::string, std::pair<int, double>> expected = {
+        {"T4", {3, 13.28}}, {"T1", {-3, 6.72}}, {"T2", {-3, 6.72}}, {"T3", {-3, 6.72}}};
+    for (const auto& [id, want] : expected) {
+        ASSERT_EQ(ranked.count(name(id)), 1u) << id;
+        EXPECT_EQ(ranked[name(id)].first, want.first) << id;
+        EXPECT_NEAR(ranked[name(id)].second, want.second, 1e-9) << id;
+    }
 }

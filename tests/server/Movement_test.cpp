@@ -89,6 +89,21 @@ std::string error_of(const Json::Value& v) {
     return server::EventLoader::load_text(v.toStyledString(), "", &error) ? "loaded" : error;
 }
 
+// Round 1 results: (table, board, North-South score).
+std::vector<server::StoredResult> round_one(
+    const std::vector<std::tuple<int, int, int>>& scores) {
+    std::vector<server::StoredResult> out;
+    for (const auto& [table, board, score] : scores) {
+        server::StoredResult r;
+        r.table = table;
+        r.board = board;
+        r.round = 1;
+        r.ns_score = score;
+        out.push_back(r);
+    }
+    return out;
+}
+
 }  // namespace
 
 TEST(Movement, EveryGeneratedSizeKeepsTheMovementRules) {
@@ -327,23 +342,9 @@ TEST(Movement, RoundRobinRanksTheTeamsByTheVictoryPointsOfTheirMatches) {
     // Round 1: team 4 v team 1 at tables 1-2, team 2 v team 3 at tables 3-4.
     ASSERT_EQ(e.seating(1, 1)->ns_team, "T4");
     ASSERT_EQ(e.seating(1, 3)->ns_team, "T2");
-    std::vector<server::StoredResult> results;
-    for (const auto& [table, board, score] : {std::tuple{1, 1, 420},
-                                              {2, 1, -50},
-                                              {1, 2, 0},
-                                              {2, 2, 0},
-                                              {3, 1, 100},
-                                              {4, 1, 100},
-                                              {3, 2, 0},
-                                              {4, 2, 0}}) {
-        server::StoredResult r;
-        r.table = table;
-        r.board = board;
-        r.round = 1;
-        r.ns_score = score;
-        results.push_back(r);
-    }
-    const auto report = server::ResultsReport::build(e, results);
+    const auto report = server::ResultsReport::build(
+        e, round_one({{1, 1, 420}, {2, 1, -50}, {1, 2, 0}, {2, 2, 0}, {3, 1, 100}, {4, 1, 100},
+                      {3, 2, 0}, {4, 2, 0}}));
     const auto matches = server::RoundRobinRanking::matches(e, report);
     ASSERT_GE(matches.size(), 2u);
     EXPECT_EQ(matches[0].first_imps, 10);  // 470 points
@@ -359,6 +360,51 @@ TEST(Movement, RoundRobinRanksTheTeamsByTheVictoryPointsOfTheirMatches) {
     for (const auto& s : report.standings) {
         EXPECT_EQ(s.place_text(),
                   s.team == "T2" || s.team == "T3" ? "2=" : std::to_string(s.place));
+    }
+}
+
+// Law 86A in a round robin: an artificial score at either table of the
+// match T4 v T1 (T4 North-South at table 1, T1 at table 2) is +3 / 0 / -3
+// IMPs to each team on its own, the other table's -50 on that board is not
+// compared, and each team's victory points follow its own margin over the
+// two boards (+3 over 2 boards: 12.42 by hand; -3: 7.58).
+TEST(Movement, RoundRobinArtificialScoresAreThreeImpsEachAndTheVictoryPointsFollow) {
+    const EventConfig e = generated(setup(MovementKind::RoundRobin, 4, 2));
+    ASSERT_EQ(e.seating(1, 1)->ns_team, "T4");
+    ASSERT_EQ(e.seating(1, 2)->ns_team, "T1");
+    const struct {
+        int table, ns, ew;
+        int t4_net, t1_net, t4_vps, t1_vps;
+    } cases[] = {
+        {1, 60, 40, 3, -3, 1242, 758},  {1, 50, 50, 0, 0, 1000, 1000},
+        {1, 40, 40, -3, -3, 758, 758},  {1, 40, 60, -3, 3, 758, 1242},
+        {1, 60, 60, 3, 3, 1242, 1242},  {2, 60, 40, -3, 3, 758, 1242},
+        {2, 40, 40, -3, -3, 758, 758},
+    };
+    for (const auto& c : cases) {
+        const auto results = round_one({{1, 2, 0}, {2, 2, 0}, {1, 1, 420}, {2, 1, -50}});
+        server::StoredAdjustment a;
+        a.table = c.table;
+        a.board = 1;
+        a.ns_percent = c.ns;
+        a.ew_percent = c.ew;
+        const auto report = server::ResultsReport::build(e, results, {a});
+        const auto matches = server::RoundRobinRanking::matches(e, report);
+        const std::string what = std::to_string(c.table) + ": " + std::to_string(c.ns) + "/" +
+                                 std::to_string(c.ew);
+        ASSERT_FALSE(matches.empty());
+        const auto& m = matches[0];
+        ASSERT_EQ(m.first_team, "T4");
+        EXPECT_EQ(m.boards, 2) << what;
+        EXPECT_EQ(m.first_imps - m.first_lost, c.t4_net) << what;
+        EXPECT_EQ(m.second_imps - m.second_lost, c.t1_net) << what;
+        EXPECT_EQ(m.first_vps, c.t4_vps) << what;
+        EXPECT_EQ(m.second_vps, c.t1_vps) << what;
+        for (const auto& s : report.standings) {
+            if (s.team != "T4" && s.team != "T1") continue;
+            EXPECT_EQ(s.imps_for - s.imps_against, s.team == "T4" ? c.t4_net : c.t1_net) << what;
+            EXPECT_EQ(s.victory_points, s.team == "T4" ? c.t4_vps : c.t1_vps) << what;
+        }
     }
 }
 

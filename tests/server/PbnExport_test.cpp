@@ -250,7 +250,7 @@ TEST(PbnExport, AlertsShareOneNotePerDistinctText) {
     r.board = 1;
     r.round = 1;
     r.contract = 66;
-    r.doubled = 69;
+    r.doubled = CBid_static::kRedouble;
     r.declarer = 0;
     r.result = -13;
     r.ns_score = -7600;

@@ -63,7 +63,7 @@ TEST(ServerHandler, WrongJoinCodeIsRefusedWith999AndNever101) {
         auto out = f.send(r);
         EXPECT_EQ(out.answer.Get_yaMsgID(), 999) << id;
         EXPECT_EQ(notes(out.answer), "Wrong join code.");
-        EXPECT_EQ(out.outcome.find(kJoinCode), std::string::npos);
+        EXPECT_EQ(out.log_text.find(kJoinCode), std::string::npos);
     }
     CommMsg_kk missing = request(101);
     missing.removeMember(k(key::kJoinCode));
@@ -318,12 +318,12 @@ TEST(ServerHandler, RecorderFromASecondAddressIsRefusedUntilTheTdReleasesIt) {
         auto other = f.handler->handle(call, "127.0.1.9");
         if (warn_only) {
             EXPECT_EQ(other.answer.Get_yaMsgID(), 151);
-            EXPECT_EQ(other.outcome, "ok: 1NT (recorder 1 is bound to another address)");
+            EXPECT_EQ(other.log_text, "ok: 1NT (recorder 1 is bound to another address)");
             EXPECT_EQ(f.storage->calls(1, 1).size(), 1u);
         } else {
             EXPECT_EQ(notes(other.answer),
                       "Recorder 1 is in use on another device; please call the TD.");
-            EXPECT_EQ(other.outcome, "refused: recorder 1 is bound to another address");
+            EXPECT_EQ(other.log_text, "refused: recorder 1 is bound to another address");
             EXPECT_TRUE(f.storage->calls(1, 1).empty());
         }
         const auto conflicts = f.handler->access_guard().recorder_conflicts();

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "ServerTest_support.h"
 #include "net/JsonFunc_std.h"
@@ -28,7 +31,83 @@ protected:
     std::string path_;
 };
 
+// Plain SQLite beside the storage, to make and inspect files as another
+// build of the server would have left them.
+void run_sql(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &message), SQLITE_OK)
+        << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+int stamped_version(const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    int version = -1;
+    if (sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+        version = sqlite3_column_int(stmt, 0);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return version;
+}
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 }  // namespace
+
+// Files written before the schema version was kept carry no stamp (0) and
+// may lack the tables added since (here the deals and the fast undos).
+TEST_F(StorageFile, UnstampedFileOfTodaysTablesKeepsItsDataAndIsStamped) {
+    run_sql(path_, R"sql(
+CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE calls(
+  table_no INTEGER NOT NULL, board INTEGER NOT NULL, seq INTEGER NOT NULL,
+  code INTEGER NOT NULL, alert_self INTEGER NOT NULL, alert_pd INTEGER NOT NULL,
+  at INTEGER NOT NULL, PRIMARY KEY(table_no, board, seq));
+INSERT INTO meta VALUES('event', 'Club');
+INSERT INTO calls VALUES(2, 5, 0, 36, 1, 0, 100);
+)sql");
+    ASSERT_EQ(stamped_version(path_), 0);
+    std::string error;
+    auto s = server::Storage::open(path_, &error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_TRUE(s->bind_event("Club", nullptr));
+    ASSERT_EQ(s->calls(2, 5).size(), 1u);
+    EXPECT_TRUE(s->calls(2, 5)[0].alert_self);
+    server::StoredDeal deal;
+    deal.board = 5;
+    deal.deal = "N:AKQJ.T98.765.432 T98.765.432.AKQJ 765.432.AKQJ.T98 432.AKQJ.T98.765";
+    EXPECT_TRUE(s->put_deals({deal}));
+    s.reset();
+    EXPECT_EQ(stamped_version(path_), server::Storage::kSchemaVersion);
+    EXPECT_TRUE(server::Storage::open(path_, nullptr)->deal(5));
+}
+
+TEST_F(StorageFile, FileOfANewerSchemaIsRefusedAndLeftAsItWas) {
+    {
+        auto s = server::Storage::open(path_, nullptr);
+        ASSERT_TRUE(s);
+        ASSERT_TRUE(s->bind_event("Club", nullptr));
+    }
+    const std::string later = std::to_string(server::Storage::kSchemaVersion + 1);
+    // Kept out of WAL, so that a journal switch before the check would show.
+    run_sql(path_, ("PRAGMA journal_mode = DELETE; PRAGMA user_version = " + later).c_str());
+    const std::string before = file_bytes(path_);
+    std::string error;
+    EXPECT_EQ(server::Storage::open(path_, &error), nullptr);
+    EXPECT_NE(error.find("newer scoring server"), std::string::npos) << error;
+    EXPECT_NE(error.find("schema version " + later), std::string::npos) << error;
+    EXPECT_EQ(file_bytes(path_), before);
+}
 
 TEST_F(StorageFile, EverythingWrittenIsThereAfterReopening) {
     {

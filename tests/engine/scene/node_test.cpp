@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/scene/CoreTestSupport.h"
 
 namespace engine {
@@ -263,10 +265,7 @@ namespace engine {
 namespace {
 
 // Silently dropping such a call hides a fault in the screen that made it.
-TEST_F(NodeTest, AddingANodeThatAlreadyHasAParentIsReportedInDebugBuilds) {
-#ifdef NDEBUG
-    GTEST_SKIP() << "reported only in builds without NDEBUG";
-#else
+TEST_F(NodeTest, AddingANodeThatAlreadyHasAParentIsReportedInEveryBuild) {
     Node* a = Node::create();
     Node* b = Node::create();
     scene_->add_child(a);
@@ -278,6 +277,22 @@ TEST_F(NodeTest, AddingANodeThatAlreadyHasAParentIsReportedInDebugBuilds) {
     EXPECT_NE(log.find("already has a parent"), std::string::npos) << log;
     EXPECT_NE(log.find("ancestor"), std::string::npos) << log;
     EXPECT_EQ(b->get_parent(), scene_.get());
+}
+
+// The sanitizer build stops at the first change made off the UI thread
+// rather than leaving a race for TSan to find by luck.
+TEST_F(NodeTest, AddingOrRemovingOffTheUiThreadStopsTheCheckingBuild) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "assertions are compiled out of this build";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Node* a = Node::create();
+    Node* b = Node::create();
+    scene_->add_child(a);
+    auto off_the_ui_thread = [](auto change) { std::thread(change).join(); };
+    EXPECT_DEATH(off_the_ui_thread([&] { scene_->add_child(b); }), "UI thread");
+    EXPECT_DEATH(off_the_ui_thread([&] { scene_->remove_child(a); }), "UI thread");
+    EXPECT_EQ(a->get_parent(), scene_.get());
 #endif
 }
 

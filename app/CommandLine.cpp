@@ -1,8 +1,7 @@
-#include "engine/scene/CommandLine.h"
+#include "app/CommandLine.h"
 
 #include <cstdlib>
 
-namespace engine {
 namespace {
 
 // Digits only, so that a sign or a unit is refused rather than read past.
@@ -86,5 +85,3 @@ CommandLine CommandLine::parse(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     return parse(args);
 }
-
-}  // namespace engine

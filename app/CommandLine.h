@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-namespace engine {
-
+// The program's own options; the engine only receives what they set (the
+// view's size and mode, the writable directory, the script to run).
 // table-terminal [--headless] [--size WxH] [--position X,Y] [--data-dir DIR] [--script FILE]
 //                [--gallery]
 struct CommandLine {
@@ -27,5 +27,3 @@ struct CommandLine {
     static CommandLine parse(int argc, char** argv);
     static const char* usage();
 };
-
-}  // namespace engine
