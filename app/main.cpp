@@ -35,6 +35,8 @@ int main(int argc, char** argv) {
     }
     if (!args.data_dir.empty()) engine::FileUtils::set_writable_directory(args.data_dir);
     engine::TextureCache::shared().set_resource_root(resource_root());
+    engine::FontCache::shared().remember_faces_in(engine::FileUtils::writable_directory() +
+                                                  "font-faces.txt");
 
     // Without the font every screen would be blank; better to stop at once.
     // The font cache resolves the app's font once for every label, and has

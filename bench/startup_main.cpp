@@ -3,7 +3,9 @@
 //  - start to the main screen's first frame (the whole run of
 //    `table-terminal --headless --script` with a script that quits after the
 //    first frame, against minimal_sdl, which opens a window, a software
-//    renderer and one CJK face and presents one frame);
+//    renderer and one CJK face and presents one frame), on a start that
+//    finds the font face remembered in its data directory (every start after
+//    the first) and, beside it, one that has to ask fontconfig;
 //  - peak resident memory on the main screen with 36 boards, the board list
 //    answered by a scripted peer on loopback;
 //  - CPU while that screen stands still.
@@ -11,7 +13,7 @@
 //   startup [RUNS] [SHOT.png]   (default 10 runs of each program; SHOT.png keeps
 //                               a picture of the 36-board screen)
 //
-// Goals: first frame within 2x of the minimal program, peak RSS <= 30 MB,
+// Goals: first frame within 1.5x of the minimal program, peak RSS <= 30 MB,
 // CPU while still under 1 % of a core.
 #include <fcntl.h>
 #include <spawn.h>
@@ -154,16 +156,25 @@ int main(int argc, char** argv) {
     // Warm the page cache for both programs before anything is timed.
     run(floor);
     run(first_frame);
-    std::vector<double> t_floor, t_terminal, m_floor, m_terminal;
+    const fs::path memo = data / "font-faces.txt";
+    if (!fs::exists(memo)) {
+        std::fprintf(stderr, "startup: the terminal left no %s\n", memo.string().c_str());
+        return 1;
+    }
+    std::vector<double> t_floor, t_terminal, t_lookup, m_floor, m_terminal;
     for (int i = 0; i < runs; ++i) {
         const Run a = run(floor);
         const Run b = run(first_frame);
-        if (!a.ok || !b.ok) {
-            std::fprintf(stderr, "startup: a run failed (minimal %d, terminal %d)\n", a.ok, b.ok);
+        fs::remove(memo);
+        const Run c = run(first_frame);
+        if (!a.ok || !b.ok || !c.ok) {
+            std::fprintf(stderr, "startup: a run failed (minimal %d, terminal %d, %d)\n", a.ok,
+                         b.ok, c.ok);
             return 1;
         }
         t_floor.push_back(a.seconds);
         t_terminal.push_back(b.seconds);
+        t_lookup.push_back(c.seconds);
         m_floor.push_back(a.peak_rss_mb);
         m_terminal.push_back(b.peak_rss_mb);
     }
@@ -199,7 +210,9 @@ int main(int argc, char** argv) {
                 fl * 1e3, fl_min * 1e3, median(m_floor));
     std::printf("terminal to first frame, whole run: %7.1f ms %7.1f ms  (peak RSS %5.1f MB)\n",
                 ff * 1e3, ff_min * 1e3, median(m_terminal));
-    std::printf("first frame ratio (goal <= 2):      %7.2f    %7.2f\n", ff / fl, ff_min / fl_min);
+    std::printf("first frame ratio (goal <= 1.5):    %7.2f    %7.2f\n", ff / fl, ff_min / fl_min);
+    std::printf("same, font looked up (no memo):     %7.1f ms %7.1f ms  (ratio %.2f)\n",
+                median(t_lookup) * 1e3, least(t_lookup) * 1e3, median(t_lookup) / fl);
     std::printf(
         "main screen, %d boards, peak RSS:   %7.1f MB  (goal <= 30; %.1f MB resident "
         "while still)\n",

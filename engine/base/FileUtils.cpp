@@ -92,7 +92,7 @@ bool FileUtils::read_file(const std::string& path, std::string& out) {
     return ok;
 }
 
-bool FileUtils::write_file_atomic(const std::string& path, const std::string& data) {
+bool FileUtils::write_file_atomic(const std::string& path, const std::string& data, Flush flush) {
     std::size_t slash = path.rfind('/');
     std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
     if (dir.empty()) dir = "/";
@@ -102,13 +102,14 @@ bool FileUtils::write_file_atomic(const std::string& path, const std::string& da
                       std::to_string(rd());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    bool ok = write_all(fd, data) && ::fsync(fd) == 0;
+    bool ok = write_all(fd, data) && (flush == Flush::No || ::fsync(fd) == 0);
     ok = (::close(fd) == 0) && ok;
     if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
     if (!ok) {
         ::unlink(tmp.c_str());
         return false;
     }
+    if (flush == Flush::No) return true;
     // The rename itself must reach the disk too.
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {

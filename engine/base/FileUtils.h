@@ -21,8 +21,12 @@ public:
     // Replaces the file so that a reader sees the old content or the new one,
     // never a part: a temporary file in the same directory, flushed to disk,
     // then renamed over the old one. The file is readable and writable by its
-    // owner only.
-    static bool write_file_atomic(const std::string& path, const std::string& data);
+    // owner only. Flush::No skips the two flushes (about 10 ms on a disk) for
+    // a file whose reader checks what it reads and can do without it, since
+    // after a power loss the file may then be empty or old.
+    enum class Flush { ToDisk, No };
+    static bool write_file_atomic(const std::string& path, const std::string& data,
+                                  Flush flush = Flush::ToDisk);
 
     // The directory of the running program (without a trailing '/'): the
     // pictures and fonts ship next to it.

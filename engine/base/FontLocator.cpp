@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "engine/base/FontMemo.h"
+
 namespace engine {
 
 namespace {
@@ -42,9 +44,7 @@ struct ConfigDeleter {
 };
 using ConfigPtr = std::unique_ptr<FcConfig, ConfigDeleter>;
 
-}  // namespace
-
-FontLookup FontLocator::find_system(const std::string& family, FontStyle style) {
+FontLookup ask_fontconfig(const std::string& family, FontStyle style) {
     FontLookup result;
     result.error = not_found_message(family, style);
     if (family.empty()) {
@@ -103,7 +103,20 @@ FontLookup FontLocator::find_system(const std::string& family, FontStyle style) 
     return result;
 }
 
-FontLookup FontLocator::locate(const std::string& resource_root, FontStyle style) {
+}  // namespace
+
+FontLookup FontLocator::find_system(const std::string& family, FontStyle style,
+                                    const std::string& memo_file) {
+    if (memo_file.empty()) return ask_fontconfig(family, style);
+    const FontMemo memo(memo_file);
+    if (std::optional<FontLookup> remembered = memo.recall(family, style)) return *remembered;
+    FontLookup result = ask_fontconfig(family, style);
+    memo.store(family, style, result);
+    return result;
+}
+
+FontLookup FontLocator::locate(const std::string& resource_root, FontStyle style,
+                               const std::string& memo_file) {
     if (style == FontStyle::Regular) {
         std::string shipped = resource_root;
         if (!shipped.empty() && shipped.back() != '/') {
@@ -117,7 +130,7 @@ FontLookup FontLocator::locate(const std::string& resource_root, FontStyle style
             return result;
         }
     }
-    return find_system(kSystemFamily, style);
+    return find_system(kSystemFamily, style, memo_file);
 }
 
 }  // namespace engine

@@ -14,6 +14,9 @@ struct FontLookup {
     std::string path;
     int index = 0;
     std::string error;
+    // The face came from the faces remembered on an earlier start, not from
+    // fontconfig.
+    bool remembered = false;
 };
 
 // Finds the app's font. The app may ship its own file; a desktop install
@@ -29,13 +32,17 @@ public:
     // Regular: the shipped file under `resource_root` when it exists, else
     // the system family. Bold: the system family's bold face, because the app
     // ships no bold file; when the system has none either the result is not
-    // found and the caller emboldens the regular face.
-    static FontLookup locate(const std::string& resource_root, FontStyle style);
+    // found and the caller emboldens the regular face. With a `memo_file`
+    // (see FontMemo) a system face found on an earlier start is used while
+    // its file is unchanged, and a new lookup is remembered there.
+    static FontLookup locate(const std::string& resource_root, FontStyle style,
+                             const std::string& memo_file = {});
 
     // One face of `family` from fontconfig. fontconfig always answers with
     // its best match, which for a missing family is some Latin font without
     // CJK or suit glyphs, so a match of another family counts as not found.
-    static FontLookup find_system(const std::string& family, FontStyle style);
+    static FontLookup find_system(const std::string& family, FontStyle style,
+                                  const std::string& memo_file = {});
 };
 
 }  // namespace engine

@@ -24,13 +24,13 @@ bool is_own_file(const std::string& font_file, std::string* shipped) {
 
 }  // namespace
 
-FontFace FontCache::default_regular(const std::string& font_file) {
+FontFace FontCache::default_regular(const std::string& font_file) const {
     // A font the app names and ships is used as it is; the app's own font
     // name falls back to the same design from the system.
     std::string shipped;
     if (is_own_file(font_file, &shipped)) return {shipped, 0};
     FontLookup regular =
-        FontLocator::locate(TextureCache::shared().resource_root(), FontStyle::Regular);
+        FontLocator::locate(TextureCache::shared().resource_root(), FontStyle::Regular, memo_file_);
     if (!regular.found) {
         SDL_Log("font: %s", regular.error.c_str());
         return {};
@@ -38,10 +38,11 @@ FontFace FontCache::default_regular(const std::string& font_file) {
     return {regular.path, regular.index};
 }
 
-FontFace FontCache::default_bold(const std::string& font_file) {
+FontFace FontCache::default_bold(const std::string& font_file) const {
     std::string shipped;
     if (is_own_file(font_file, &shipped)) return {};
-    FontLookup bold = FontLocator::locate(TextureCache::shared().resource_root(), FontStyle::Bold);
+    FontLookup bold =
+        FontLocator::locate(TextureCache::shared().resource_root(), FontStyle::Bold, memo_file_);
     if (!bold.found) return {};
     return {bold.path, bold.index};
 }

@@ -53,6 +53,10 @@ public:
     // fontconfig configuration of its own (several milliseconds), and most
     // screens draw no bold text at all.
     const FontFace& regular(const std::string& font_file);
+    // Where the system faces found by the default resolution are remembered
+    // for the next start (see FontMemo); empty, the default, remembers
+    // nothing, so that tests and tools leave no file behind.
+    void remember_faces_in(std::string memo_file) { memo_file_ = std::move(memo_file); }
 
     // Null when the face cannot be opened (reported to the log once). The
     // font is at `pixel_size` until the next get of the same face and
@@ -75,8 +79,8 @@ private:
         bool bold_known = false;
     };
     FamilyEntry& entry(const std::string& font_file, FontWeight needed);
-    static FontFace default_regular(const std::string& font_file);
-    static FontFace default_bold(const std::string& font_file);
+    FontFace default_regular(const std::string& font_file) const;
+    FontFace default_bold(const std::string& font_file) const;
 
     struct OpenFont {
         TTF_Font* font = nullptr;
@@ -87,6 +91,7 @@ private:
     std::set<Key> failed_;
     Resolver resolver_;
     std::map<std::string, FamilyEntry> families_;
+    std::string memo_file_;
 };
 
 }  // namespace engine

@@ -191,6 +191,26 @@ TEST_F(GalleryHarness, TerminalRunsAScriptHeadlessAndQuitsAtItsEnd) {
     EXPECT_EQ(text_of_tag(read_json(dump), GalleryScene::kTagTapCount), "点击次数 Taps: 2");
 }
 
+TEST_F(GalleryHarness, AStartWithTheRememberedFaceDrawsTheSameCjkScreen) {
+    if (!fs::exists(bin_directory() / "table-terminal")) GTEST_SKIP() << "table-terminal not built";
+    const fs::path data = dir_ / "data", memo = data / "font-faces.txt";
+    std::string shots[2];
+    for (int i = 0; i < 2; ++i) {
+        const fs::path script = dir_ / "cjk.txt",
+                       shot = dir_ / ("cjk" + std::to_string(i) + ".png");
+        write_file(script, "shot " + shot.string() + "\n");
+        const ChildRun r = run_terminal("--gallery --headless --data-dir " + data.string() +
+                                        " --script " + script.string());
+        ASSERT_EQ(r.status, 0) << r.output;
+        // The first start looked the face up and left it for the second.
+        ASSERT_TRUE(fs::exists(memo));
+        std::ifstream f(shot, std::ios::binary);
+        shots[i].assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    }
+    ASSERT_FALSE(shots[0].empty());
+    EXPECT_TRUE(shots[0] == shots[1]) << "the gallery's Chinese labels drew differently";
+}
+
 TEST_F(GalleryHarness, TerminalStopsAtABadLineWithItsNumberAndAFailureStatus) {
     if (!fs::exists(bin_directory() / "table-terminal")) GTEST_SKIP() << "table-terminal not built";
     const fs::path script = dir_ / "bad.txt", dump = dir_ / "never.json";
