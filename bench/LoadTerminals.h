@@ -37,7 +37,9 @@ inline std::string demo_path() {
 // The demo event with `tables` tables scored by matchpoints and
 // `recorders_per_table` recorders at each: recorder r sits at table
 // (r - 1) % tables + 1.
-inline std::string event_text(int tables, int recorders_per_table = 1) {
+// `boards` > 0: one round of boards 1 to `boards` instead of the demo's
+// rounds, for runs that play many boards at each table.
+inline std::string event_text(int tables, int recorders_per_table = 1, int boards = 0) {
     std::string text;
     engine::FileUtils::read_file(demo_path(), text);
     Json::Value v;
@@ -65,6 +67,13 @@ inline std::string event_text(int tables, int recorders_per_table = 1) {
             teams.append(team);
         }
     }
+    if (boards > 0) {
+        Json::Value round = v["rounds"][0];
+        round["boards"] = Json::Value(Json::arrayValue);
+        for (int b = 1; b <= boards; ++b) round["boards"].append(b);
+        v["rounds"] = Json::Value(Json::arrayValue);
+        v["rounds"].append(round);
+    }
     for (auto& round : v["rounds"]) {
         round["movement"] = Json::Value(Json::arrayValue);
         for (int i = 1; i <= tables; ++i) {
@@ -78,10 +87,28 @@ inline std::string event_text(int tables, int recorders_per_table = 1) {
     return v.toStyledString();
 }
 
-// One request cycle: connect, send, read the whole answer, close.
-inline bool cycle(const std::string& address, CommMsg_kk& request, CommMsg_kk* answer) {
+// The address terminal `index` (from 0) connects from when each has its
+// own, as on an event's network: 127.1.0.1 onwards, 250 to a /24.
+inline sockaddr_in source_address(int index) {
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl((127u << 24) | (1u << 16) |
+                                 (static_cast<unsigned>(index / 250) << 8) |
+                                 static_cast<unsigned>(index % 250 + 1));
+    return from;
+}
+
+// One request cycle: connect (from `from` when given), send, read the whole
+// answer, close.
+inline bool cycle(const std::string& address, CommMsg_kk& request, CommMsg_kk* answer,
+                  const sockaddr_in* from = nullptr) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return false;
+    if (from != nullptr &&
+        ::bind(fd, reinterpret_cast<const sockaddr*>(from), sizeof *from) != 0) {
+        ::close(fd);
+        return false;
+    }
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(kPort);
@@ -137,12 +164,25 @@ struct Measured {
     }
 };
 
+// How a run spreads its terminals, beyond the defaults of one source
+// address for all and the same boards at every table.
+struct Spread {
+    // Each terminal connects from its own source_address(recorder - 1).
+    bool own_addresses = false;
+    // > 0: recorder r is the ((r - 1) / tables)-th at its table and plays
+    // its boards that many times `board_span` further on, so that the
+    // recorders sharing a table never play the same board.
+    int tables = 0;
+    int board_span = 0;
+};
+
 // Recorders first_recorder .. first_recorder + terminals - 1 play tray
 // boards first_board .. first_board + boards - 1 at once, each board: open,
 // six calls, result. A request without an answer counts as a failure, and
 // with `check_answers` also one whose answer is a refusal.
 inline Measured run_terminals(const std::string& address, int first_recorder, int terminals,
-                              int first_board, int boards, bool check_answers = true) {
+                              int first_board, int boards, bool check_answers = true,
+                              Spread spread = Spread()) {
     Measured m;
     std::mutex mutex;
     std::vector<std::thread> threads;
@@ -151,14 +191,18 @@ inline Measured run_terminals(const std::string& address, int first_recorder, in
     for (int t = first_recorder; t < first_recorder + terminals; ++t) {
         threads.emplace_back([&, t] {
             std::vector<double> mine;
+            const sockaddr_in from = source_address(t - 1);
+            const sockaddr_in* bound = spread.own_addresses ? &from : nullptr;
+            const int first =
+                first_board + (spread.tables > 0 ? (t - 1) / spread.tables * spread.board_span : 0);
             auto timed = [&](CommMsg_kk& r, int expected) {
                 CommMsg_kk answer(0);
                 const auto s = Clock::now();
-                const bool ok = cycle(address, r, &answer);
+                const bool ok = cycle(address, r, &answer, bound);
                 mine.push_back(std::chrono::duration<double, std::micro>(Clock::now() - s).count());
                 if (!ok || (check_answers && answer.Get_yaMsgID() != expected)) ++failures;
             };
-            for (int board = first_board; board < first_board + boards; ++board) {
+            for (int board = first; board < first + boards; ++board) {
                 CommMsg_kk open = base(131, t);
                 JsonFunc_std::Add_int_(&open, 25, board);
                 timed(open, 131);
@@ -174,7 +218,7 @@ inline Measured run_terminals(const std::string& address, int first_recorder, in
                 Json::Value record;
                 record[k(key::kInputBoardNum)] = board;
                 record[k(key::kInputDeclarer)] = -1;
-                record[k(key::kInputLead)] = 99;
+                record[k(key::kInputLead)] = CCard_brg::kLastCard;
                 CommMsg_kk result = base(141, t);
                 JsonFunc_std::AddItem_JsonValue(&result, 85, &record);
                 timed(result, 111);

@@ -1,158 +1,326 @@
-// Load generator: N terminals play whole boards at once over loopback
-// against the scoring server started here, one connection per request as
-// the terminal does it; then the same request stream against an echo server
-// with the same framing, so that the figure to read is the ratio.
+// Load generator: N terminals play whole boards at once over loopback, one
+// connection per request as the terminal does it, each from its own source
+// address as on an event's network. It plays against the scoring server
+// (the real program, a process of its own) and against echo_floor, a plain
+// epoll server with the same framing, so that the figure to read is the
+// ratio of the two.
 //
-//   server_load [--terminals N] [--boards B] [--db FILE]
+//   server_load [--terminals N] [--boards B] [--rounds R]
+//               [--server-cpus LIST] [--load-cpus LIST] [--dir DIR] [--server PROGRAM]
 //
-// Both servers are warmed up by a round that is not counted; then two
-// measured rounds, the first with the scoring server first and the second
-// with the echo server first, so that neither profits from going second.
-// Each round plays fresh tables of one event (three sets of N tables).
+// The servers run on the cores of --server-cpus (default 0-1; the echo gets
+// one thread per core there), the terminals on those of --load-cpus
+// (default 2-5), so that neither takes the other's cores; a LIST is as
+// taskset's ("0-1,4"), or "any". Both servers are warmed up by a round that
+// is not counted; then R measured rounds (default 4), alternating which
+// server goes first. The database and the server's log are in DIR
+// (default the temporary directory): what the disk under it costs is part
+// of the figure. --server plays another build of the scoring server (an
+// older one, for a figure before and after).
 //
-// Addresses: the server and the echo server each listen on an address
-// handed out to this run, both on port 9975.
+// An event numbers its tables 1 to 999: beyond 999 terminals two or more
+// share a table, each on boards of its own.
+//
+// Addresses: the server and the echo each listen on an address handed out
+// to this run, both on port 9975; the terminals connect from 127.1.0.1
+// onwards (sources that only these two servers see).
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <sstream>
 
+#include "bench/BenchReport.h"
 #include "bench/LoadTerminals.h"
-#include "server/EventLoader.h"
-#include "server/Listener.h"
-#include "server/RequestHandler.h"
-#include "server/RequestLog.h"
-#include "server/Storage.h"
 #include "support/Loopback.h"
+
+#ifndef TT_SCORING_SERVER
+#define TT_SCORING_SERVER "scoring-server"
+#endif
+#ifndef TT_ECHO_FLOOR
+#define TT_ECHO_FLOOR "echo_floor"
+#endif
 
 namespace {
 
 const std::string kServerAddress = test_support::loopback_address();
 const std::string kEchoAddress = test_support::loopback_address();
+constexpr int kMaxTables = 999;
 
-// Time the batch thread spends handling batches, while counting.
-struct BusyClock {
-    std::atomic<bool> counting{false};
-    std::atomic<long long> busy_us{0};
-    std::atomic<long long> batches{0};
-    std::atomic<long long> requests{0};
+// "0-1,4" as taskset reads it; nullopt when it does not parse, an empty
+// set for "any".
+std::optional<cpu_set_t> parse_cpus(const std::string& text) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (text == "any") return set;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        char* end = nullptr;
+        const long first = std::strtol(text.c_str() + at, &end, 10);
+        if (end == text.c_str() + at) return std::nullopt;
+        long last = first;
+        if (*end == '-') {
+            const char* from = end + 1;
+            last = std::strtol(from, &end, 10);
+            if (end == from) return std::nullopt;
+        }
+        if (first < 0 || last < first || last >= CPU_SETSIZE) return std::nullopt;
+        for (long c = first; c <= last; ++c) CPU_SET(static_cast<int>(c), &set);
+        at = static_cast<std::size_t>(end - text.c_str());
+        if (at < text.size()) {
+            if (text[at] != ',') return std::nullopt;
+            ++at;
+        }
+    }
+    return set;
+}
+
+// A server program in a child of its own, on `cpus` (none: anywhere), its
+// output in `log`; ended by SIGTERM.
+class Child {
+public:
+    Child(const std::vector<std::string>& args, const cpu_set_t& cpus, const std::string& log) {
+        pid_ = ::fork();
+        if (pid_ != 0) return;
+        if (CPU_COUNT(&cpus) > 0) sched_setaffinity(0, sizeof cpus, &cpus);
+        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out >= 0) {
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+        }
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ~Child() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    // Waits until `address` takes connections, or the child has ended.
+    bool serving(const std::string& address) const {
+        for (int i = 0; i < 500 && pid_ > 0; ++i) {
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return false;
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in to{};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(load::kPort);
+            inet_pton(AF_INET, address.c_str(), &to.sin_addr);
+            const bool up = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+            ::close(fd);
+            if (up) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    // The CPU time its threads have used so far, user and system; what a
+    // round costs the server is read from this, which the machine's other
+    // load does not inflate as it does the wall-clock figures.
+    double cpu_seconds() const {
+        std::ifstream f("/proc/" + std::to_string(pid_) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        // Fields after the command name, which ends at the last ')'.
+        const std::size_t end = text.rfind(')');
+        if (end == std::string::npos) return 0;
+        std::istringstream fields(text.substr(end + 2));
+        std::string field;
+        double ticks = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i)
+            if (i == 14 || i == 15) ticks += std::atof(field.c_str());
+        return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    }
+
+private:
+    pid_t pid_ = -1;
 };
+
+// A measured round with the CPU time the server used for it.
+struct Costed {
+    load::Measured m;
+    double cpu = 0;
+};
+
+Costed costed(const Child& server, const std::function<load::Measured()>& run) {
+    const double before = server.cpu_seconds();
+    Costed c;
+    c.m = run();
+    c.cpu = server.cpu_seconds() - before;
+    return c;
+}
+
+void report(const char* name, const Costed& c) {
+    load::report(name, c.m);
+    std::printf("%-22s %8.1f us of the server's CPU a cycle\n", "",
+                c.m.latencies_us.empty()
+                    ? 0.0
+                    : 1e6 * c.cpu / static_cast<double>(c.m.latencies_us.size()));
+}
+
+int fail(const std::string& problem) {
+    std::fprintf(stderr, "server_load: %s\n", problem.c_str());
+    return 2;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int terminals = 200;
     int boards = 8;
-    std::string db;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    int rounds = 4;
+    std::string server_cpus = "0-1";
+    std::string load_cpus = "2-5";
+    std::string dir_base = std::filesystem::temp_directory_path().string();
+    std::string server_program = TT_SCORING_SERVER;
+    for (int i = 1; i < argc; i += 2) {
         const std::string option = argv[i];
-        // Three sets of tables, and an event numbers its tables 1 to 999.
-        if (option == "--terminals") terminals = std::clamp(std::atoi(argv[i + 1]), 1, 333);
-        if (option == "--boards") boards = std::clamp(std::atoi(argv[i + 1]), 1, 8);
-        if (option == "--db") db = argv[i + 1];
+        if (i + 1 >= argc) return fail(option + " needs a value");
+        const std::string value = argv[i + 1];
+        if (option == "--terminals") {
+            terminals = std::atoi(value.c_str());
+        } else if (option == "--boards") {
+            boards = std::atoi(value.c_str());
+        } else if (option == "--rounds") {
+            rounds = std::atoi(value.c_str());
+        } else if (option == "--server-cpus") {
+            server_cpus = value;
+        } else if (option == "--load-cpus") {
+            load_cpus = value;
+        } else if (option == "--dir") {
+            dir_base = value;
+        } else if (option == "--server") {
+            server_program = value;
+        } else {
+            return fail("unknown option " + option);
+        }
     }
+    // Refused rather than cut: a figure for fewer terminals than asked is a
+    // figure for another load.
+    if (terminals < 1 || terminals > 50000) return fail("--terminals needs 1 to 50000");
+    if (boards < 1 || rounds < 1 || (rounds + 1) * boards > 200)
+        return fail("--boards and --rounds need 1 or more, (rounds + 1) x boards at most 200");
+    const auto server_set = parse_cpus(server_cpus);
+    const auto load_set = parse_cpus(load_cpus);
+    if (!server_set || !load_set) return fail("a cpu list is as taskset's: 0-1,4 (or any)");
+
+    // Each terminal holds one descriptor at a time, and a few spare.
     rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
-        limit.rlim_cur = limit.rlim_max;
+    getrlimit(RLIMIT_NOFILE, &limit);
+    const rlim_t needed = static_cast<rlim_t>(terminals) + 64;
+    if (limit.rlim_cur < needed) {
+        limit.rlim_cur = std::min(std::max(needed, limit.rlim_cur), limit.rlim_max);
         setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+        if (limit.rlim_cur < needed)
+            return fail("--terminals " + std::to_string(terminals) + " needs " +
+                        std::to_string(needed) + " descriptors, the limit is " +
+                        std::to_string(limit.rlim_max));
     }
-    const std::string dir =
-        std::filesystem::temp_directory_path() / ("tt-server-load-" + std::to_string(getpid()));
-    if (db.empty()) {
-        std::filesystem::create_directories(dir);
-        db = dir + "/load.db";
+
+    const int per_table = (terminals + kMaxTables - 1) / kMaxTables;
+    const int tables = (terminals + per_table - 1) / per_table;
+    // Recorder slot s at a table plays boards s * span + 1 onwards; each
+    // round of it the next `boards` of them, the warm-up first.
+    const int span = (rounds + 1) * boards;
+    const std::filesystem::path dir =
+        std::filesystem::path(dir_base) / ("tt-server-load-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "event.json") << load::event_text(tables, per_table, per_table * span);
+
+    std::vector<std::string> server_args = {server_program,
+                                            "--event",
+                                            (dir / "event.json").string(),
+                                            "--db",
+                                            (dir / "load.db").string(),
+                                            "--listen",
+                                            kServerAddress,
+                                            "--http",
+                                            "off"};
+    const int echo_threads = CPU_COUNT(&*server_set) > 0 ? CPU_COUNT(&*server_set) : 4;
+    std::vector<std::string> echo_args = {TT_ECHO_FLOOR, "--address", kEchoAddress, "--threads",
+                                          std::to_string(echo_threads)};
+    int status = 1;
+    {
+        // Both before this process pins itself: the children take their own cores.
+        Child scoring(server_args, *server_set, (dir / "server.log").string());
+        Child echo(echo_args, *server_set, (dir / "echo.log").string());
+        if (CPU_COUNT(&*load_set) > 0) sched_setaffinity(0, sizeof *load_set, &*load_set);
+        if (!scoring.serving(kServerAddress) || !echo.serving(kEchoAddress)) {
+            std::fprintf(stderr, "server_load: a server did not start; see %s\n", dir.c_str());
+            return 1;
+        }
+        std::printf(
+            "%d terminals from %d addresses (%d tables, %d a table), %d boards each a round "
+            "(8 request cycles a board), %d rounds\n"
+            "servers on cpus %s, terminals on cpus %s, database in %s\n",
+            terminals, terminals, tables, per_table, boards, rounds, server_cpus.c_str(),
+            load_cpus.c_str(), dir.c_str());
+        bench_support::print_conditions();
+
+        load::Spread spread;
+        spread.own_addresses = true;
+        spread.tables = tables;
+        spread.board_span = span;
+        auto serve_round = [&](int round) {
+            return load::run_terminals(kServerAddress, 1, terminals, round * boards + 1, boards,
+                                       true, spread);
+        };
+        auto echo_round = [&] {
+            return load::run_terminals(kEchoAddress, 1, terminals, 1, boards, false, spread);
+        };
+        serve_round(0);
+        echo_round();
+
+        Costed served, echoed;
+        for (int round = 1; round <= rounds; ++round) {
+            const bool server_first = round % 2 == 1;
+            Costed s, e;
+            if (server_first) s = costed(scoring, [&] { return serve_round(round); });
+            e = costed(echo, echo_round);
+            if (!server_first) s = costed(scoring, [&] { return serve_round(round); });
+            char name[64];
+            std::snprintf(name, sizeof name, "round %d server%s", round,
+                          server_first ? " (1st)" : "");
+            report(name, s);
+            std::snprintf(name, sizeof name, "round %d echo%s", round,
+                          server_first ? "" : " (1st)");
+            report(name, e);
+            served.m.add(s.m);
+            served.cpu += s.cpu;
+            echoed.m.add(e.m);
+            echoed.cpu += e.cpu;
+        }
+        report("scoring server", served);
+        report("echo floor", echoed);
+        std::printf(
+            "ratio server/echo: throughput %.3f (goal >= 0.6), p50 latency %.2fx, "
+            "p99 latency %.2fx (goal <= 2x), CPU a cycle %.2fx\n",
+            load::rate(served.m) / load::rate(echoed.m),
+            load::percentile(served.m.latencies_us, 0.5) /
+                load::percentile(echoed.m.latencies_us, 0.5),
+            load::percentile(served.m.latencies_us, 0.99) /
+                load::percentile(echoed.m.latencies_us, 0.99),
+            echoed.cpu > 0 ? (served.cpu / static_cast<double>(served.m.latencies_us.size())) /
+                                 (echoed.cpu / static_cast<double>(echoed.m.latencies_us.size()))
+                           : 0.0);
+        status = served.m.failures + echoed.m.failures == 0 ? 0 : 1;
     }
-    std::string error;
-    auto event = server::EventLoader::load_text(load::event_text(3 * terminals), "", &error);
-    auto storage = event ? server::Storage::open(db, &error) : nullptr;
-    if (!storage || !storage->bind_event(event->name, &error)) {
-        std::fprintf(stderr, "server_load: %s\n", error.c_str());
-        return 1;
-    }
-    server::RequestHandler handler(*event, *storage);
-    server::RequestLog quiet(nullptr);
-
-    BusyClock busy;
-    server::ListenerOptions options;
-    options.address = kServerAddress;
-    options.port = load::kPort;
-    // Here every terminal connects from the one loopback address, where an
-    // event network gives each tablet its own; the count per address is
-    // still kept, only not bounded.
-    options.max_connections_per_address = 0;
-    server::Listener scoring(
-        [&handler, &busy](const std::vector<server::IncomingRequest>& batch) {
-            const auto start = load::Clock::now();
-            auto out = handler.handle_batch(batch);
-            if (busy.counting) {
-                busy.busy_us += std::chrono::duration_cast<std::chrono::microseconds>(
-                                    load::Clock::now() - start)
-                                    .count();
-                ++busy.batches;
-                busy.requests += static_cast<long long>(batch.size());
-            }
-            return out;
-        },
-        quiet, options);
-    options.address = kEchoAddress;
-    server::Listener echo(
-        [](const std::vector<server::IncomingRequest>& batch) {
-            std::vector<server::HandledRequest> out(batch.size());
-            for (std::size_t i = 0; i < batch.size(); ++i) out[i].answer = *batch[i].message;
-            return out;
-        },
-        quiet, options);
-    if (!scoring.open(&error) || !echo.open(&error)) {
-        std::fprintf(stderr, "server_load: %s\n", error.c_str());
-        return 1;
-    }
-    std::thread scoring_thread([&] { scoring.run(); });
-    std::thread echo_thread([&] { echo.run(); });
-
-    std::printf("%d terminals, %d boards each (8 request cycles per board), database %s\n",
-                terminals, boards, db.c_str());
-    // Warm-up on the third set of tables: not counted.
-    load::run_terminals(kServerAddress, 2 * terminals + 1, terminals, 1, boards);
-    load::run_terminals(kEchoAddress, 1, terminals, 1, boards, false);
-
-    load::Measured served, echoed;
-    busy.counting = true;
-    const load::Measured served_first = load::run_terminals(kServerAddress, 1, terminals, 1, boards);
-    busy.counting = false;
-    const load::Measured echo_second = load::run_terminals(kEchoAddress, 1, terminals, 1, boards, false);
-    const load::Measured echo_first = load::run_terminals(kEchoAddress, 1, terminals, 1, boards, false);
-    busy.counting = true;
-    const load::Measured served_second =
-        load::run_terminals(kServerAddress, terminals + 1, terminals, 1, boards);
-    busy.counting = false;
-    load::report("scoring server, first", served_first);
-    load::report("echo server, second", echo_second);
-    load::report("echo server, first", echo_first);
-    load::report("scoring server, second", served_second);
-    served.add(served_first);
-    served.add(served_second);
-    echoed.add(echo_first);
-    echoed.add(echo_second);
-    load::report("scoring server", served);
-    load::report("echo server", echoed);
-    std::printf("ratio server/echo: throughput %.3f, p50 latency %.2fx, p99 latency %.2fx\n",
-                load::rate(served) / load::rate(echoed),
-                load::percentile(served.latencies_us, 0.5) /
-                    load::percentile(echoed.latencies_us, 0.5),
-                load::percentile(served.latencies_us, 0.99) /
-                    load::percentile(echoed.latencies_us, 0.99));
-    std::printf("batch thread busy %.0f %% of the measured rounds: %lld batches, %.1f requests "
-                "and %.0f us each\n",
-                100.0 * static_cast<double>(busy.busy_us) / (served.seconds * 1e6),
-                busy.batches.load(),
-                static_cast<double>(busy.requests) / static_cast<double>(std::max(1LL, busy.batches.load())),
-                static_cast<double>(busy.busy_us) / static_cast<double>(std::max(1LL, busy.batches.load())));
-
-    scoring.stop();
-    echo.stop();
-    scoring_thread.join();
-    echo_thread.join();
-    storage.reset();
     std::filesystem::remove_all(dir);
-    return served.failures + echoed.failures == 0 ? 0 : 1;
+    return status;
 }

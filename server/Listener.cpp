@@ -138,17 +138,12 @@ private:
             return;
         }
         enter(State::Answering);
-        owner_.submit({{&request_, peer_}, [self = shared_from_this()](HandledRequest handled) {
-                           boost::asio::post(self->socket_.get_executor(),
-                                             [self, h = std::move(handled)]() mutable {
-                                                 self->handle_answer(std::move(h));
-                                             });
-                       }});
+        owner_.submit({{&request_, peer_}, shared_from_this()});
     }
 
+public:
+    // Runs on the connection's strand.
     void handle_answer(HandledRequest handled) {
-        owner_.log_.request(handled.table, handled.message, handled.log_text,
-                            handled.outcome == Outcome::Accepted ? std::string() : peer_);
         if (state_ == State::Closed) return;
         SendRcvBinary_onePacket_wy reply;
         reply.Put_CommMessage(&handled.answer);
@@ -161,6 +156,9 @@ private:
             });
     }
 
+    boost::asio::any_io_executor executor() { return socket_.get_executor(); }
+
+private:
     void handle_written(const boost::system::error_code& ec) {
         if (state_ == State::Closed) return;
         if (ec) {
@@ -393,11 +391,22 @@ void Listener::batch_loop() {
         }
         std::vector<IncomingRequest> requests;
         requests.reserve(batch.size());
-        for (const auto& p : batch) requests.push_back(p.request);
+        for (auto& p : batch) requests.push_back(std::move(p.request));
         std::vector<HandledRequest> answers = on_batch_(requests);
-        for (std::size_t i = 0; i < batch.size() && i < answers.size(); ++i) {
-            batch[i].done(std::move(answers[i]));
-        }
+        // One line push and one wake-up of the loop for the whole batch, not
+        // one of each per request: under load those hand-offs cost more than
+        // the requests. The loop's thread then starts each answer on its
+        // connection's strand, at once where the strand is idle.
+        log_.requests(requests, answers);
+        boost::asio::post(net_->io, [batch = std::move(batch),
+                                     answers = std::move(answers)]() mutable {
+            for (std::size_t i = 0; i < batch.size() && i < answers.size(); ++i) {
+                const std::shared_ptr<Connection>& c = batch[i].connection;
+                boost::asio::dispatch(c->executor(), [c, h = std::move(answers[i])]() mutable {
+                    c->handle_answer(std::move(h));
+                });
+            }
+        });
     }
 }
 

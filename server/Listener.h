@@ -94,7 +94,7 @@ private:
     struct Net;
     struct Pending {
         IncomingRequest request;
-        std::function<void(HandledRequest)> done;  // runs on the batch thread
+        std::shared_ptr<Connection> connection;  // its answer goes back there
     };
     void accept_next();
     // Counts a connection from `peer` in; false when the address is at its bound.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "net/Protocol.h"
+#include "server/RequestHandler.h"
 #include "util/Clock.h"
 
 namespace server {
@@ -99,19 +100,45 @@ RequestLog::~RequestLog() {
     }
 }
 
-std::string RequestLog::format_line(long long wall_seconds, int table, int message,
-                                    const std::string& outcome, const std::string& peer) {
+namespace {
+
+std::string line_at(const std::string& time, int table, int message, const std::string& outcome,
+                    const std::string& peer) {
     const std::string table_text = table > 0 ? std::to_string(table) : "-";
     const std::string source =
         peer.empty() ? std::string() : std::string(msg::name(message)) + " from " + peer + ": ";
-    return time_text(wall_seconds) + " " + source + "table " + table_text + " msg " +
-           std::to_string(message) + " " + outcome;
+    return time + " " + source + "table " + table_text + " msg " + std::to_string(message) + " " +
+           outcome;
+}
+
+}  // namespace
+
+std::string RequestLog::format_line(long long wall_seconds, int table, int message,
+                                    const std::string& outcome, const std::string& peer) {
+    return line_at(time_text(wall_seconds), table, message, outcome, peer);
 }
 
 void RequestLog::request(int table, int message, const std::string& outcome,
                          const std::string& peer) {
     if (shared_->out == nullptr) return;
     push(format_line(util::Clock::wall_seconds(), table, message, outcome, peer), std::string());
+}
+
+void RequestLog::requests(const std::vector<IncomingRequest>& incoming,
+                          const std::vector<HandledRequest>& handled) {
+    if (shared_->out == nullptr || handled.empty()) return;
+    // A batch is handled within the second: its lines share one time.
+    const std::string now = time_text(util::Clock::wall_seconds());
+    std::vector<std::string> lines;
+    lines.reserve(handled.size());
+    for (std::size_t i = 0; i < handled.size(); ++i) {
+        const HandledRequest& h = handled[i];
+        // A refusal names the device it came from, as request() does.
+        const bool named = h.outcome != Outcome::Accepted && i < incoming.size();
+        lines.push_back(
+            line_at(now, h.table, h.message, h.log_text, named ? incoming[i].peer : std::string()));
+    }
+    push_all(std::move(lines));
 }
 
 void RequestLog::note(const std::string& text) {
@@ -142,6 +169,21 @@ void RequestLog::push(std::string line, std::string alert) {
             return;
         }
         shared_->queue.push_back({std::move(line), std::move(alert)});
+    }
+    shared_->wake.notify_one();
+}
+
+void RequestLog::push_all(std::vector<std::string> lines) {
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        for (std::string& line : lines) {
+            if (shared_->queue.size() >= shared_->capacity) {
+                ++shared_->dropped;
+                ++shared_->unreported;
+                continue;
+            }
+            shared_->queue.push_back({std::move(line), std::string()});
+        }
     }
     shared_->wake.notify_one();
 }

@@ -9,10 +9,14 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "server/AccessGuard.h"
 
 namespace server {
+
+struct HandledRequest;
+struct IncomingRequest;
 
 struct RequestLogOptions {
     // Lines queued beyond this are dropped and counted.
@@ -47,6 +51,10 @@ public:
     // device without the table of message numbers.
     void request(int table, int message, const std::string& outcome,
                  const std::string& peer = std::string());
+    // One line for each of a batch's requests, queued together: the
+    // writer wakes once for them all.
+    void requests(const std::vector<IncomingRequest>& incoming,
+                  const std::vector<HandledRequest>& handled);
     // A line that is not about one request (start, stop, refused connections).
     void note(const std::string& text);
     // A line the TD must see (a TD call, a lockout): in the log and, framed,
@@ -67,6 +75,7 @@ public:
 private:
     struct Shared;
     void push(std::string line, std::string alert);
+    void push_all(std::vector<std::string> lines);
 
     std::shared_ptr<Shared> shared_;
     std::chrono::milliseconds stop_grace_;

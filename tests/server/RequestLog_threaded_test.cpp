@@ -3,6 +3,7 @@
 
 #include "CapturedStream_support.h"
 #include "ServedEvent_support.h"
+#include "server/RequestHandler.h"
 #include "server/RequestLog.h"
 
 using namespace servertest;
@@ -34,6 +35,43 @@ TEST(RequestLog, StalledStreamNeverHoldsUpTheCallerAndDropsAreCounted) {
     EXPECT_NE(text.find("log: 901 lines dropped while the output was stalled"), std::string::npos);
     EXPECT_NE(text.find(" TD called to table 1\n"), std::string::npos);
     EXPECT_EQ(alerts.text(), "*** TD called to table 1 ***\n");
+}
+
+TEST(RequestLog, BatchKeepsItsOrderAndWhatDoesNotFitIsCounted) {
+    CapturedStream out;
+    {
+        server::RequestLogOptions options;
+        options.capacity = 3;
+        server::RequestLog log(&out, nullptr, options);
+        out.stall();
+        log.note("first");
+        ASSERT_TRUE(wait_until([&] { return out.writer_blocked(); }));
+        std::vector<server::HandledRequest> batch(5);
+        for (int i = 0; i < 5; ++i) {
+            batch[i].table = i + 1;
+            batch[i].message = 151;
+            batch[i].outcome = server::Outcome::Accepted;
+            batch[i].log_text = "ok: " + std::to_string(i + 1) + "C";
+        }
+        // The second is refused: its line names the address it came from.
+        batch[1].outcome = server::Outcome::Refused;
+        std::vector<server::IncomingRequest> incoming(5);
+        for (auto& in : incoming) in.peer = "127.0.168.9";
+        log.requests(incoming, batch);
+        EXPECT_EQ(log.dropped(), 2);
+        out.resume();
+        ASSERT_TRUE(
+            wait_until([&] { return out.text().find("2 lines dropped") != std::string::npos; }));
+    }
+    const std::string text = out.text();
+    const std::size_t one = text.find("table 1 msg 151 ok: 1C\n");
+    const std::size_t two = text.find(" from 127.0.168.9: table 2 msg 151 ok: 2C\n");
+    const std::size_t three = text.find("table 3 msg 151 ok: 3C\n");
+    ASSERT_NE(three, std::string::npos) << text;
+    EXPECT_LT(one, two);
+    EXPECT_EQ(text.find("from 127.0.168.9: table 1"), std::string::npos) << text;
+    EXPECT_LT(two, three);
+    EXPECT_EQ(text.find("table 4 msg"), std::string::npos) << text;
 }
 
 TEST(RequestLog, LogThatCannotBeWrittenStillLetsTheProgramEnd) {
