@@ -150,6 +150,11 @@ async function main() {
     browser = await launchBrowser(ADDRESS);
     const page = await browser.newPage();
     await page.setViewport({ width: 1366, height: 768 });
+    // The live stream redraws the alerts whenever a change comes in: a
+    // button found first and clicked after may be gone by then, so the
+    // alerts' buttons are found and clicked in one step inside the page.
+    const clickAlert = (selector) => page.waitForSelector(selector, { timeout: WAIT_MS })
+      .then(() => page.$eval(selector, (b) => b.click()));
     const cdp = await page.createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
 
@@ -204,7 +209,7 @@ async function main() {
     await shot(page, 'console-live-390x844', 390, 844);
     await page.setViewport({ width: 1366, height: 768 });
 
-    await page.click('.alert.td-call[data-table="2"] button.acknowledge');
+    await clickAlert('.alert.td-call[data-table="2"] button.acknowledge');
     const acknowledged = await page.waitForFunction(
       () => !document.querySelector('.alert.td-call[data-table="2"]'), { timeout: WAIT_MS })
       .then(() => true, () => false);
@@ -236,10 +241,7 @@ async function main() {
     check(refusedRight.pub_MsgID === 999, 'while locked out even the right password is refused');
     while (await page.$('.alert.lockout button.lift')) {
       const before = (await page.$$('.alert.lockout')).length;
-      // The live view redraws its alerts on each push: a button found just
-      // before a redraw is gone when clicked, so the click is made in the
-      // page, on the button that is there.
-      await page.evaluate(() => document.querySelector('.alert.lockout button.lift').click());
+      await clickAlert('.alert.lockout button.lift');
       await page.waitForFunction((n) => document.querySelectorAll('.alert.lockout').length < n,
                                  { timeout: WAIT_MS }, before);
     }
@@ -251,7 +253,7 @@ async function main() {
     const stranger = await terminal(111, {}, { recorder: 1, from: OTHER_ADDRESS });
     check(stranger.pub_MsgID === 999, 'recorder 1 from another address is refused');
     await page.waitForSelector('.alert.conflict button.release', { timeout: WAIT_MS });
-    await page.click('.alert.conflict button.release');
+    await clickAlert('.alert.conflict button.release');
     await page.waitForFunction(() => !document.querySelector('.alert.conflict'), { timeout: WAIT_MS });
     const released = await terminal(111, {}, { recorder: 1, from: OTHER_ADDRESS });
     check(released.pub_MsgID === 111, 'after the release the new tablet is served');
