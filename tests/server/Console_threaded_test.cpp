@@ -709,6 +709,55 @@ TEST(Console, EachRequestsOutcomeReachesTheLiveStreamAndTheLogNamesRefusedPeers)
     EXPECT_EQ(log.find(kJoinCode), std::string::npos);
 }
 
+// The console's answer to a director's action follows its outcome: a write
+// that fails says nothing was changed, which a refusal does not.
+TEST(Console, DirectorsActionsTellAFailedWriteFromARefusal) {
+    Console console("127.0.164.3");
+    ASSERT_TRUE(console.started());
+    std::string cookie, csrf;
+    ASSERT_TRUE(console.log_in(&cookie, &csrf));
+    const HttpHeaders h = {{"Cookie", cookie}, {"X-CSRF-Token", csrf}};
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(console.db_path().c_str(), &db), SQLITE_OK);
+    const std::string adjust =
+        R"({"table":1,"board":1,"kind":"artificial","ns_percent":60,"ew_percent":40,"reason":"late"})";
+    struct Case {
+        const char* name;
+        const char* sql;  // run first, when not null
+        const char* path;
+        std::string body;
+        int status;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"a correction of a board without a result", nullptr, "/api/correct",
+         R"({"table":1,"board":1,"result":1,"reason":"typo"})", 409,
+         "Table 1 has no result on board 1."},
+        {"an adjustment while adjustments cannot be written",
+         "CREATE TRIGGER no_adjust BEFORE INSERT ON adjustments BEGIN SELECT RAISE(ABORT, 'full'); "
+         "END",
+         "/api/adjust", adjust, 409, "The database could not be written; nothing was changed."},
+        {"the adjustment once they can", "DROP TRIGGER no_adjust", "/api/adjust", adjust, 200,
+         nullptr},
+    };
+    for (const Case& k : cases) {
+        if (k.sql != nullptr) {
+            ASSERT_EQ(sqlite3_exec(db, k.sql, nullptr, nullptr, nullptr), SQLITE_OK) << k.name;
+        }
+        const auto res = console.post(k.path, k.body, h);
+        ASSERT_TRUE(res.ok) << k.name;
+        EXPECT_EQ(res.status, k.status) << k.name << ": " << res.body;
+        Json::Value v;
+        ASSERT_TRUE(JsonFunc_std::fromString(&v, res.body)) << k.name;
+        EXPECT_EQ(v["done"].asBool(), k.status == 200) << k.name;
+        if (k.text != nullptr) {
+            EXPECT_EQ(v["text"].asString(), k.text) << k.name;
+        }
+    }
+    sqlite3_close(db);
+    EXPECT_EQ(console.storage().adjustments().size(), 1u);
+}
+
 // Adjusted scores set from the console in a four-team round robin reach its
 // ranking: on board 1, 60/40 at table 1 (T4 v T1) and 40/40 at table 3
 // (T2 v T3). One board each, so +3 is 13.28 victory points and -3 is 6.72
