@@ -63,13 +63,13 @@ std::map<std::string, std::set<std::string>> allowed_folders() {
     for (const Layer& l : layers()) {
         std::set<std::string>& mine = allowed[l.folder];
         mine.insert(l.folder);
-        std::vector<std::string> todo = l.uses;
-        while (!todo.empty()) {
-            const std::string f = todo.back();
-            todo.pop_back();
+        std::vector<std::string> pending = l.uses;
+        while (!pending.empty()) {
+            const std::string f = pending.back();
+            pending.pop_back();
             if (!mine.insert(f).second) continue;
             for (const Layer& m : layers())
-                if (m.folder == f) todo.insert(todo.end(), m.uses.begin(), m.uses.end());
+                if (m.folder == f) pending.insert(pending.end(), m.uses.begin(), m.uses.end());
         }
     }
     return allowed;
