@@ -81,7 +81,7 @@ private:
     BidList_data_zr m_bidList;
     int m_iBoardNum = 0;
     bool m_bHaveScreen = false;
-    std::array<engine::Ref<engine::CheckBox>, kBoxRedouble + 1> m_pLevels;  // 1.. used
+    std::array<engine::Ref<engine::CheckBox>, kBoxRedouble + 1> m_pLevels;  // 0 unused
     engine::Ref<engine::CheckBox> m_pMore;
     std::array<engine::Ref<engine::CheckBox>, 5> m_pSuits;
     engine::Ref<engine::CheckBox> m_pAlert;
