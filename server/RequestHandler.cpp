@@ -256,9 +256,7 @@ bool RequestHandler::check_td_password(Context& c) {
 }
 
 int RequestHandler::current_round(int table) {
-    std::set<int> done;
-    for (const auto& r : storage_.results(table)) done.insert(r.board);
-    return event_.round_in_play(table, done);
+    return event_.round_in_play(table, storage_.boards_with_result(table));
 }
 
 const BoardInfo* RequestHandler::board_in_play(Context& c, std::optional<int> number,
@@ -342,8 +340,7 @@ void RequestHandler::fill_board_list(Context& c, CommMsg_kk& answer) {
     const TableInfo* table = event_.table(c.table);
     if (round == nullptr || seating == nullptr || table == nullptr) return;
 
-    std::set<int> done;
-    for (const auto& r : storage_.results(c.table)) done.insert(r.board);
+    const std::set<int> done = storage_.boards_with_result(c.table);
     BoardNumList_toPad list;
     for (const auto& b : event_.boards_at(round_number, c.table))
         list.m_vecBoardNum.emplace_back(b.number, done.count(b.number) == 0);
