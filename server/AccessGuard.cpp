@@ -66,8 +66,7 @@ AccessGuard::PasswordAnswer AccessGuard::try_password(int table, const std::stri
                                                       bool correct) {
     std::vector<Notice> notices;
     PasswordAnswer answer;
-    const bool own = std::find(options_.own_addresses.begin(), options_.own_addresses.end(),
-                               address) != options_.own_addresses.end();
+    const bool own = own_address(address);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!own && event_failures_.locked)
@@ -159,41 +158,60 @@ bool AccessGuard::lift_address_lockout(const std::string& address) {
     return true;
 }
 
+bool AccessGuard::own_address(const std::string& address) const {
+    return std::find(options_.own_addresses.begin(), options_.own_addresses.end(), address) !=
+           options_.own_addresses.end();
+}
+
 AccessGuard::RecorderAccess AccessGuard::check_recorder(int recorder, int table,
                                                         const std::string& address) {
-    std::string first_conflict;
+    std::string new_asker;
     RecorderAccess access = RecorderAccess::Allowed;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (blocked_.count(address) != 0) return RecorderAccess::Blocked;
         const std::int64_t now = util::Clock::wall_seconds();
         auto it = bindings_.find(recorder);
         if (it == bindings_.end()) {
-            bindings_[recorder] = {recorder, table, address, now};
+            bindings_[recorder] = {recorder, table, address, now, false};
             ++version_;
             return RecorderAccess::Allowed;
         }
         if (it->second.address == address) return RecorderAccess::Allowed;
-        RecorderConflict& c = conflicts_[{recorder, address}];
+        RecorderConflict& c = conflicts_[recorder];
         if (c.requests == 0) {
             c.recorder = recorder;
             c.table = table;
-            c.bound_address = it->second.address;
-            c.other_address = address;
             c.first_at = now;
-            first_conflict =
-                "recorder " + std::to_string(recorder) + " (" + table_name(table) +
-                ") asked for from " + address_name(address) + " but bound to " +
-                address_name(it->second.address) + ": " +
-                (options_.recorder_conflicts_warn_only ? "served (warning only)" : "refused") +
-                "; the TD can release the recorder";
         }
+        c.bound_address = it->second.address;
+        c.other_address = address;
         ++c.requests;
         c.last_at = now;
         c.refused = !options_.recorder_conflicts_warn_only;
+        auto asker = std::find_if(c.askers.begin(), c.askers.end(),
+                                  [&](const Asker& a) { return a.address == address; });
+        Asker latest{address, 0, now};
+        if (asker != c.askers.end()) {
+            latest.requests = asker->requests;
+            c.askers.erase(asker);
+        } else {
+            // Only an address new to the list is news: a device that keeps
+            // asking from one address is reported once.
+            new_asker = "recorder " + std::to_string(recorder) + " (" + table_name(table) +
+                        ") asked for from " + address_name(address) + " but bound to " +
+                        address_name(it->second.address) + ": " +
+                        (options_.recorder_conflicts_warn_only ? "served (warning only)"
+                                                               : "refused") +
+                        "; the TD can release the recorder";
+            if (c.askers.size() >= kConflictAddresses) c.askers.pop_back();
+        }
+        ++latest.requests;
+        c.askers.insert(c.askers.begin(), std::move(latest));
         ++version_;
         access = c.refused ? RecorderAccess::Refused : RecorderAccess::Warned;
     }
-    if (!first_conflict.empty()) notify({{NoticeKind::RecorderConflict, first_conflict}});
+    if (!new_asker.empty()) notify({{NoticeKind::RecorderConflict, new_asker}});
     return access;
 }
 
@@ -207,22 +225,14 @@ std::vector<AccessGuard::RecorderBinding> AccessGuard::recorder_bindings() const
 std::vector<AccessGuard::RecorderConflict> AccessGuard::recorder_conflicts() const {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<RecorderConflict> out;
-    for (const auto& [key, c] : conflicts_) out.push_back(c);
+    for (const auto& [recorder, c] : conflicts_) out.push_back(c);
     return out;
 }
 
 bool AccessGuard::release_recorder(int recorder) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        bool had = bindings_.erase(recorder) > 0;
-        for (auto it = conflicts_.begin(); it != conflicts_.end();) {
-            if (it->first.first == recorder) {
-                it = conflicts_.erase(it);
-                had = true;
-            } else {
-                ++it;
-            }
-        }
+        const bool had = (bindings_.erase(recorder) + conflicts_.erase(recorder)) > 0;
         if (!had) return false;
         ++version_;
     }
@@ -230,6 +240,74 @@ bool AccessGuard::release_recorder(int recorder) {
              "recorder " + std::to_string(recorder) +
                  " released; its next request binds it to that address"}});
     return true;
+}
+
+AccessGuard::HandOutcome AccessGuard::hand_recorder(int recorder, int table,
+                                                    const std::string& address) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (blocked_.count(address) != 0) return HandOutcome::Blocked;
+        auto it = bindings_.find(recorder);
+        if (it != bindings_.end() && it->second.address == address && it->second.handed &&
+            conflicts_.count(recorder) == 0) {
+            return HandOutcome::SameHolder;
+        }
+        bindings_[recorder] = {recorder, table, address, util::Clock::wall_seconds(), true};
+        conflicts_.erase(recorder);
+        ++version_;
+    }
+    notify({{NoticeKind::RecorderHanded, "recorder " + std::to_string(recorder) + " (" +
+                                             table_name(table) + ") handed by the TD to " +
+                                             address_name(address)}});
+    return HandOutcome::Handed;
+}
+
+AccessGuard::BlockOutcome AccessGuard::block_address(const std::string& address) {
+    if (own_address(address)) return BlockOutcome::OwnMachine;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!blocked_.emplace(address, util::Clock::wall_seconds()).second) {
+            return BlockOutcome::AlreadyBlocked;
+        }
+        ++version_;
+    }
+    notify({{NoticeKind::AddressBlocked, address_name(address) + " blocked by the TD"}});
+    return BlockOutcome::Blocked;
+}
+
+bool AccessGuard::unblock_address(const std::string& address) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (blocked_.erase(address) == 0) return false;
+        ++version_;
+    }
+    notify({{NoticeKind::AddressUnblocked, address_name(address) + " unblocked by the TD"}});
+    return true;
+}
+
+bool AccessGuard::address_blocked(const std::string& address) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return blocked_.count(address) != 0;
+}
+
+std::vector<AccessGuard::BlockedAddress> AccessGuard::blocked_addresses() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<BlockedAddress> out;
+    for (const auto& [address, since] : blocked_) out.push_back({address, since});
+    return out;
+}
+
+void AccessGuard::restore(const std::vector<RecorderBinding>& handed,
+                          const std::vector<BlockedAddress>& blocked) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (RecorderBinding b : handed) {
+        b.handed = true;
+        bindings_[b.recorder] = b;
+    }
+    for (const auto& b : blocked) {
+        if (!own_address(b.address)) blocked_[b.address] = b.since;
+    }
+    ++version_;
 }
 
 std::uint64_t AccessGuard::version() const {

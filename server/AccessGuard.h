@@ -1,12 +1,12 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "util/Clock.h"
@@ -35,8 +35,14 @@ namespace server {
 // A recorder number is bound to the address of its first request; a
 // request for it from another address is a conflict, refused (or only
 // reported, when the event says so) until the TD releases the recorder,
-// after which the next request binds it afresh. Bindings live in memory: a
-// restarted server binds each recorder again on its first request.
+// after which the next request binds it afresh, or hands it to one of the
+// addresses asking for it. A release is a race that a squatter asking every
+// few milliseconds wins; a hand-over is not. Each recorder keeps one
+// conflict, with a count and the latest few addresses only, so that a
+// device cycling through thousands of addresses costs a few rows. An
+// address the TD blocks is refused every recorder. First-use bindings live
+// in memory; the TD's hand-overs and blocks are restored by the owner,
+// which keeps them in the database.
 class AccessGuard {
 public:
     struct Options {
@@ -88,27 +94,55 @@ public:
         Allowed,  // first request (now bound) or from the bound address
         Warned,   // another address, served because the event says so
         Refused,  // another address
+        Blocked,  // an address the TD blocked, whatever it asks for
     };
     struct RecorderBinding {
         int recorder = 0;
         int table = 0;
         std::string address;
         std::int64_t since = 0;  // wall seconds
+        bool handed = false;     // by the TD, not by a first request
     };
+    // How many of the latest addresses a conflict names.
+    static constexpr std::size_t kConflictAddresses = 5;
+    struct Asker {
+        std::string address;
+        int requests = 0;
+        std::int64_t last_at = 0;  // wall seconds
+    };
+    // One per recorder, whatever the number of addresses asking for it.
     struct RecorderConflict {
         int recorder = 0;
         int table = 0;
         std::string bound_address;
-        std::string other_address;
-        int requests = 0;  // requests seen from the other address
+        std::string other_address;  // the latest address that asked
+        int requests = 0;           // from every address but the bound one
         std::int64_t first_at = 0;
         std::int64_t last_at = 0;  // wall seconds
         bool refused = true;       // false: served with a warning only
+        // The latest addresses that asked, newest first, at most
+        // kConflictAddresses; `requests` of one that dropped out and came
+        // back count from its return.
+        std::vector<Asker> askers;
     };
+    struct BlockedAddress {
+        std::string address;
+        std::int64_t since = 0;  // wall seconds
+    };
+    enum class HandOutcome { Handed, Blocked, SameHolder };
+    enum class BlockOutcome { Blocked, AlreadyBlocked, OwnMachine };
 
     // What changed, for the log and for pages that show the state. The text
     // is English and names tables, recorders and addresses only.
-    enum class NoticeKind { LockoutStarted, LockoutLifted, RecorderConflict, RecorderReleased };
+    enum class NoticeKind {
+        LockoutStarted,
+        LockoutLifted,
+        RecorderConflict,
+        RecorderReleased,
+        RecorderHanded,
+        AddressBlocked,
+        AddressUnblocked,
+    };
     struct Notice {
         NoticeKind kind;
         std::string text;
@@ -140,6 +174,21 @@ public:
     // Forgets the recorder's binding and its conflicts; false when it had
     // neither.
     bool release_recorder(int recorder);
+    // Binds the recorder to `address` from now on and forgets its conflict:
+    // the old holder's requests are refused as any other address's.
+    HandOutcome hand_recorder(int recorder, int table, const std::string& address);
+    // The director's own machine cannot be blocked: that would lock the TD
+    // out of the console with no way back in.
+    BlockOutcome block_address(const std::string& address);
+    bool unblock_address(const std::string& address);
+    bool address_blocked(const std::string& address) const;
+    // The director's own machine: never held by the event's lockout, never
+    // blocked.
+    bool own_address(const std::string& address) const;
+    std::vector<BlockedAddress> blocked_addresses() const;
+    // The TD's hand-overs and blocks of an earlier run, before serving.
+    void restore(const std::vector<RecorderBinding>& handed,
+                 const std::vector<BlockedAddress>& blocked);
 
     // Grows by one with every change a page would show (lockouts, conflicts,
     // bindings, releases), so that a page can tell when to read again.
@@ -170,8 +219,8 @@ private:
     std::map<std::string, Failures> address_failures_;
     Failures event_failures_;
     std::map<int, RecorderBinding> bindings_;
-    // (recorder, other address) -> conflict
-    std::map<std::pair<int, std::string>, RecorderConflict> conflicts_;
+    std::map<int, RecorderConflict> conflicts_;  // by recorder
+    std::map<std::string, std::int64_t> blocked_;
     std::uint64_t version_ = 0;
     std::vector<Listener> listeners_;
 };

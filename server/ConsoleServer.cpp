@@ -176,6 +176,11 @@ std::optional<ConsoleResponse> ConsoleServer::admit(const ConsoleRequest& req,
         (origin.rfind("http://", 0) != 0 || hosts_.count(origin.substr(7)) == 0)) {
         return ConsoleResponse::refusal(403, "Requests from other sites are refused.");
     }
+    // Before the login too: a blocked device must not get to guess at the
+    // password either.
+    if (context_.guard.address_blocked(req.peer)) {
+        return ConsoleResponse::refusal(403, "The TD has blocked this computer.");
+    }
     if (route != nullptr && route->access == ConsoleRoutes::Access::Public) return std::nullopt;
     const auto csrf = sessions_.csrf_of(req.cookie(kCookie));
     if (!csrf) {
@@ -262,8 +267,8 @@ void ConsoleServer::add_routes() {
         res.set_header("Content-Disposition", "attachment; filename=\"" + stem + ".pbn\"");
         return res;
     });
-    for (const char* path :
-         {"/api/clear", "/api/cancel", "/api/acknowledge", "/api/lift", "/api/release"}) {
+    for (const char* path : {"/api/clear", "/api/cancel", "/api/acknowledge", "/api/lift",
+                             "/api/release", "/api/hand", "/api/block", "/api/unblock"}) {
         routes_.post(path, [this](const ConsoleRequest& req) { return td_action(req); });
     }
     // The pages of other files add their routes here, each through one
@@ -349,12 +354,19 @@ ConsoleResponse ConsoleServer::td_action(const ConsoleRequest& req) {
                                             : "There is no lockout of " + what + " to lift.");
     }
     const int recorder = int_member(body, "recorder");
-    const bool released = guard.release_recorder(recorder);
-    const std::string n = std::to_string(recorder);
-    if (released) context_.feed.guard_changed();
-    return answer_action(released,
-                         released ? "Recorder " + n + " is released: its next terminal binds it."
-                                  : "Recorder " + n + " has nothing to release.");
+    const std::string address = text_member(body, "address");
+    TdActionResult r;
+    if (req.path == "/api/hand") {
+        r = handler.td_hand_recorder(recorder, address);
+    } else if (req.path == "/api/block") {
+        r = handler.td_block_address(address);
+    } else if (req.path == "/api/unblock") {
+        r = handler.td_unblock_address(address);
+    } else {
+        r = handler.td_release_recorder(recorder);
+    }
+    if (r.done) context_.feed.guard_changed();
+    return answer_action(r.done, r.text);
 }
 
 std::string ConsoleServer::opening_events() {
@@ -365,7 +377,14 @@ std::string ConsoleServer::changed_events() {
     const LiveFeed::Changes changes = context_.feed.wait(published_, std::chrono::milliseconds(0));
     if (changes.seq == published_) return std::string();
     published_ = changes.seq;
-    Json::Value v = context_.view.tables(changes.tables);
+    // Only what changed: the guard's lists go out when they did, not with
+    // every call at a table. A refused request only counts in its
+    // conflict, which tells the feed nothing: the version catches it.
+    const std::uint64_t guard_version = context_.guard.version();
+    const bool guard = changes.guard || guard_version != guard_published_;
+    guard_published_ = guard_version;
+    Json::Value v = context_.view.tables(
+        changes.tables, guard ? ConsoleView::Guard::With : ConsoleView::Guard::Without);
     v["results_changed"] = changes.results;
     return "event: tables\ndata: " + one_line(v) + "\n\n";
 }

@@ -90,6 +90,7 @@ private:
     ConsoleRoutes routes_;
     // What the live streams have been sent; only the stream strand touches it.
     std::uint64_t published_ = 0;
+    std::uint64_t guard_published_ = 0;
     std::unique_ptr<ConsoleHttp> http_;
 };
 

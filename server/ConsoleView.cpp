@@ -92,7 +92,8 @@ std::string ConsoleView::team_name(const std::string& id) const {
 }
 
 Json::Value ConsoleView::guard_json(const std::vector<AccessGuard::Lockout>& lockouts,
-                                    const std::vector<AccessGuard::RecorderConflict>& conflicts) {
+                                    const std::vector<AccessGuard::RecorderConflict>& conflicts,
+                                    const std::vector<AccessGuard::BlockedAddress>& blocked) {
     Json::Value g(Json::objectValue);
     g["lockouts"] = Json::Value(Json::arrayValue);
     for (const auto& l : lockouts) {
@@ -116,7 +117,22 @@ Json::Value ConsoleView::guard_json(const std::vector<AccessGuard::Lockout>& loc
         v["requests"] = c.requests;
         v["last_at"] = static_cast<Json::Int64>(c.last_at);
         v["refused"] = c.refused;
+        v["askers"] = Json::Value(Json::arrayValue);
+        for (const auto& a : c.askers) {
+            Json::Value asker;
+            asker["address"] = a.address;
+            asker["requests"] = a.requests;
+            asker["last_at"] = static_cast<Json::Int64>(a.last_at);
+            v["askers"].append(asker);
+        }
         g["conflicts"].append(v);
+    }
+    g["blocked"] = Json::Value(Json::arrayValue);
+    for (const auto& b : blocked) {
+        Json::Value v;
+        v["address"] = b.address;
+        v["since"] = static_cast<Json::Int64>(b.since);
+        g["blocked"].append(v);
     }
     return g;
 }
@@ -219,7 +235,7 @@ Json::Value ConsoleView::table_json(int table, const std::vector<AccessGuard::Lo
     return v;
 }
 
-Json::Value ConsoleView::tables(const std::vector<int>& numbers) {
+Json::Value ConsoleView::tables(const std::vector<int>& numbers, Guard guard) {
     const auto lockouts = guard_.lockouts();
     const auto conflicts = guard_.recorder_conflicts();
     std::lock_guard<std::mutex> lock(mutex_);
@@ -231,7 +247,9 @@ Json::Value ConsoleView::tables(const std::vector<int>& numbers) {
     for (int t : numbers) {
         if (event_.table(t) != nullptr) out["tables"].append(table_json(t, lockouts, conflicts));
     }
-    out["guard"] = guard_json(lockouts, conflicts);
+    if (guard == Guard::With) {
+        out["guard"] = guard_json(lockouts, conflicts, guard_.blocked_addresses());
+    }
     return out;
 }
 

@@ -25,8 +25,10 @@ public:
 
     // The event, every table, the guard's lists and the time.
     Json::Value state();
-    // Only the tables named, with the guard's lists and the time.
-    Json::Value tables(const std::vector<int>& numbers);
+    // Only the tables named, with the time, and with the guard's lists
+    // (lockouts, recorder conflicts, blocked addresses) when asked.
+    enum class Guard { With, Without };
+    Json::Value tables(const std::vector<int>& numbers, Guard guard = Guard::With);
     Json::Value results();
     // Everything the results are built from, read in one transaction.
     struct StoredResults {
@@ -45,7 +47,8 @@ private:
                            const std::vector<AccessGuard::RecorderConflict>& conflicts);
     Json::Value tray_json(int table, const Round& round, const std::set<int>& done);
     Json::Value guard_json(const std::vector<AccessGuard::Lockout>& lockouts,
-                           const std::vector<AccessGuard::RecorderConflict>& conflicts);
+                           const std::vector<AccessGuard::RecorderConflict>& conflicts,
+                           const std::vector<AccessGuard::BlockedAddress>& blocked);
     std::string team_name(const std::string& id) const;
 
     const EventConfig& event_;

@@ -35,7 +35,18 @@ AccessGuard::Options guard_options(const EventConfig& event) {
 }  // namespace
 
 RequestHandler::RequestHandler(const EventConfig& event, Storage& storage)
-    : event_(event), storage_(storage), guard_(guard_options(event)) {}
+    : event_(event), storage_(storage), guard_(guard_options(event)) {
+    std::vector<AccessGuard::RecorderBinding> handed;
+    for (const auto& h : storage_.recorder_holders()) {
+        // The event file may have changed between runs: its own recorders
+        // and tables count, not the stored ones.
+        const int table = event_.table_of_recorder(h.recorder);
+        if (table != 0) handed.push_back({h.recorder, table, h.address, h.since, true});
+    }
+    std::vector<AccessGuard::BlockedAddress> blocked;
+    for (const auto& b : storage_.blocked_addresses()) blocked.push_back({b.address, b.since});
+    guard_.restore(handed, blocked);
+}
 
 HandledRequest RequestHandler::handle(const CommMsg_kk& request, const std::string& peer) {
     return std::move(handle_batch({{&request, peer}}).front());
@@ -124,6 +135,11 @@ bool RequestHandler::handle_one(const IncomingRequest& in, HandledRequest* out) 
     out->table = c.table;
     const std::string n = std::to_string(recorder);
     const AccessGuard::RecorderAccess access = guard_.check_recorder(recorder, c.table, in.peer);
+    if (access == AccessGuard::RecorderAccess::Blocked) {
+        refuse(c, "此设备已被裁判禁用, 请找裁判.||The TD has blocked this device; please call the TD.||<其它>",
+               "address blocked by the TD");
+        return true;
+    }
     if (access == AccessGuard::RecorderAccess::Refused) {
         refuse(c,
                "记录员号 " + n + " 已在另一台设备上使用, 请找裁判.||Recorder " + n +
@@ -497,12 +513,21 @@ void RequestHandler::on_lineup_set(Context& c) {
 }
 
 void RequestHandler::on_call_td(Context& c) {
-    if (!storage_.record_td_call(c.table, util::Clock::wall_seconds())) {
-        refuse_storage(c);
-        return;
+    switch (storage_.record_td_call(c.table, util::Clock::wall_seconds())) {
+        case Storage::TdCallRecord::Failed:
+            refuse_storage(c);
+            return;
+        case Storage::TdCallRecord::AlreadyOpen:
+            // The players see the same note as for the first call: the TD is
+            // on the way either way, and the terminal shows no error.
+            answer_note(c, "已呼叫裁判.||The TD has been called.||<其它>",
+                        "TD already called");
+            return;
+        case Storage::TdCallRecord::Added:
+            td_calls_.push_back(c.table);
+            answer_note(c, "已呼叫裁判.||The TD has been called.||<其它>", "TD called");
+            return;
     }
-    td_calls_.push_back(c.table);
-    answer_note(c, "已呼叫裁判.||The TD has been called.||<其它>", "TD called");
 }
 
 }  // namespace server

@@ -97,6 +97,14 @@ public:
     TdActionResult td_remove_adjustment(int table, int board);
     TdActionResult td_correct(int table, int board, const ResultEdit& edit,
                               const std::string& reason);
+    // Who may use which recorder, kept in the database so that a restart
+    // keeps it: a recorder handed to an address, a release (the next
+    // request binds it), an address blocked from every recorder and from
+    // the console, and lifted.
+    TdActionResult td_hand_recorder(int recorder, const std::string& address);
+    TdActionResult td_release_recorder(int recorder);
+    TdActionResult td_block_address(const std::string& address);
+    TdActionResult td_unblock_address(const std::string& address);
 
     // The event's deals and their analyses, for the hand records' own
     // thread: each call holds the handler's lock for one short write or read.

@@ -1,5 +1,9 @@
 // The director's actions from the console: the same work as the terminal's
 // TD commands, under the same lock and in one transaction each.
+#include <arpa/inet.h>
+
+#include <optional>
+
 #include "net/CommMsg_kk.h"
 #include "net/JsonFunc_std.h"
 #include "net/Protocol.h"
@@ -8,6 +12,33 @@
 #include "util/Clock.h"
 
 namespace server {
+
+namespace {
+
+// The form the listener gives a peer's address in, so that what the TD
+// typed or picked compares equal to it; nullopt for anything else.
+std::optional<std::string> canonical_address(const std::string& text) {
+    char out[INET6_ADDRSTRLEN];
+    unsigned char raw[sizeof(in6_addr)];
+    for (int family : {AF_INET, AF_INET6}) {
+        if (inet_pton(family, text.c_str(), raw) == 1 &&
+            inet_ntop(family, raw, out, sizeof out) != nullptr) {
+            return std::string(out);
+        }
+    }
+    return std::nullopt;
+}
+
+TdActionResult action_result(bool done, std::string text) {
+    TdActionResult r;
+    r.done = done;
+    r.text = std::move(text);
+    return r;
+}
+
+const char* kNotWritten = "The database could not be written; nothing was changed.";
+
+}  // namespace
 
 TdActionResult RequestHandler::run_td_action(int table, int message,
                                              const std::function<void(Context&)>& action) {
@@ -139,6 +170,63 @@ TdActionResult RequestHandler::td_correct(int table, int board, const ResultEdit
                  " corrected: " + summary + ".";
     }
     return r;
+}
+
+TdActionResult RequestHandler::td_hand_recorder(int recorder, const std::string& address) {
+    const std::string n = std::to_string(recorder);
+    const int table = event_.table_of_recorder(recorder);
+    if (table == 0) return action_result(false, "This event has no recorder " + n + ".");
+    const auto to = canonical_address(address);
+    if (!to) return action_result(false, "\"" + address.substr(0, 60) + "\" is not an address.");
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (guard_.address_blocked(*to)) {
+        return action_result(false, "Address " + *to + " is blocked: unblock it first.");
+    }
+    if (!storage_.put_recorder_holder({recorder, table, *to, util::Clock::wall_seconds()})) {
+        return action_result(false, kNotWritten);
+    }
+    if (guard_.hand_recorder(recorder, table, *to) == AccessGuard::HandOutcome::SameHolder) {
+        return action_result(false, "Recorder " + n + " is already handed to " + *to + ".");
+    }
+    return action_result(true, "Recorder " + n + " is handed to " + *to +
+                                   ": every other address is refused it.");
+}
+
+TdActionResult RequestHandler::td_release_recorder(int recorder) {
+    const std::string n = std::to_string(recorder);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!storage_.remove_recorder_holder(recorder)) return action_result(false, kNotWritten);
+    if (!guard_.release_recorder(recorder)) {
+        return action_result(false, "Recorder " + n + " has nothing to release.");
+    }
+    return action_result(true, "Recorder " + n + " is released: its next terminal binds it.");
+}
+
+TdActionResult RequestHandler::td_block_address(const std::string& address) {
+    const auto a = canonical_address(address);
+    if (!a) return action_result(false, "\"" + address.substr(0, 60) + "\" is not an address.");
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (guard_.own_address(*a)) {
+        return action_result(false, "Address " + *a + " is the console's own machine: it cannot be blocked.");
+    }
+    if (guard_.address_blocked(*a)) {
+        return action_result(false, "Address " + *a + " is blocked already.");
+    }
+    if (!storage_.put_blocked_address({*a, util::Clock::wall_seconds()})) {
+        return action_result(false, kNotWritten);
+    }
+    guard_.block_address(*a);
+    return action_result(true, "Address " + *a +
+                                   " is blocked: its terminals and its console are refused.");
+}
+
+TdActionResult RequestHandler::td_unblock_address(const std::string& address) {
+    const std::string a = canonical_address(address).value_or(address.substr(0, 60));
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!guard_.address_blocked(a)) return action_result(false, "Address " + a + " is not blocked.");
+    if (!storage_.remove_blocked_address(a)) return action_result(false, kNotWritten);
+    guard_.unblock_address(a);
+    return action_result(true, "Address " + a + " is unblocked.");
 }
 
 }  // namespace server

@@ -104,6 +104,15 @@ CREATE TABLE IF NOT EXISTS fast_undos(
   table_no INTEGER NOT NULL, board INTEGER NOT NULL, PRIMARY KEY(table_no, board));
 )sql";
 
+// Who the TD handed a recorder to and which addresses the TD blocked: a
+// restart keeps both.
+constexpr const char* kGuardSchema = R"sql(
+CREATE TABLE IF NOT EXISTS recorder_holders(
+  recorder INTEGER PRIMARY KEY, table_no INTEGER NOT NULL, address TEXT NOT NULL,
+  since INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS blocked_addresses(address TEXT PRIMARY KEY, since INTEGER NOT NULL);
+)sql";
+
 // kMigrations[v] brings a file of schema version v to v + 1, in one
 // transaction with the new stamp. Version 0 is a new file or one from before
 // the version was kept; those were made by the statements above, the later
@@ -114,8 +123,10 @@ struct Migration {
     std::size_t count;
 };
 constexpr const char* kToVersion1[] = {kSchema, kDealSchema, kFastUndoSchema};
+constexpr const char* kToVersion2[] = {kGuardSchema};
 constexpr Migration kMigrations[] = {
     {kToVersion1, std::size(kToVersion1)},
+    {kToVersion2, std::size(kToVersion2)},
 };
 static_assert(std::size(kMigrations) == Storage::kSchemaVersion);
 
@@ -533,8 +544,12 @@ bool Storage::put_lineup(int table, int round, const LineUp& l) {
 }
 
 bool Storage::record_confirmation(int table, int round, std::int64_t at) {
-    Statement s(*this, "INSERT INTO confirmations(table_no, round, at) VALUES(?, ?, ?)");
-    return s.bind(table).bind(round).bind(at).run();
+    // Without a key on the table (databases of earlier runs may hold
+    // repeats), the statement itself keeps the round to one row.
+    Statement s(*this,
+                "INSERT INTO confirmations(table_no, round, at) SELECT ?, ?, ? WHERE NOT EXISTS "
+                "(SELECT 1 FROM confirmations WHERE table_no = ? AND round = ?)");
+    return s.bind(table).bind(round).bind(at).bind(table).bind(round).run();
 }
 
 int Storage::confirmation_count(int table, int round) {
@@ -543,9 +558,13 @@ int Storage::confirmation_count(int table, int round) {
     return s.row() ? static_cast<int>(s.integer(0)) : 0;
 }
 
-bool Storage::record_td_call(int table, std::int64_t at) {
-    Statement s(*this, "INSERT INTO td_calls(table_no, at) VALUES(?, ?)");
-    return s.bind(table).bind(at).run();
+Storage::TdCallRecord Storage::record_td_call(int table, std::int64_t at) {
+    Statement s(*this,
+                "INSERT INTO td_calls(table_no, at) SELECT ?, ? WHERE NOT EXISTS (SELECT 1 FROM "
+                "td_calls WHERE table_no = ? AND rowid > COALESCE((SELECT upto FROM td_acks WHERE "
+                "table_no = ?), 0))");
+    if (!s.bind(table).bind(at).bind(table).bind(table).run()) return TdCallRecord::Failed;
+    return sqlite3_changes(db_) == 1 ? TdCallRecord::Added : TdCallRecord::AlreadyOpen;
 }
 
 bool Storage::acknowledge_td_calls(int table) {
@@ -568,6 +587,46 @@ TdCallState Storage::td_call_state(int table) {
         state.first_at = s.integer(1);
     }
     return state;
+}
+
+bool Storage::put_recorder_holder(const StoredRecorderHolder& h) {
+    Statement s(*this,
+                "INSERT OR REPLACE INTO recorder_holders(recorder, table_no, address, since) "
+                "VALUES(?, ?, ?, ?)");
+    return s.bind(h.recorder).bind(h.table).bind(h.address).bind(h.since).run();
+}
+
+bool Storage::remove_recorder_holder(int recorder) {
+    Statement s(*this, "DELETE FROM recorder_holders WHERE recorder = ?");
+    return s.bind(recorder).run();
+}
+
+std::vector<StoredRecorderHolder> Storage::recorder_holders() {
+    Statement s(*this,
+                "SELECT recorder, table_no, address, since FROM recorder_holders ORDER BY recorder");
+    std::vector<StoredRecorderHolder> out;
+    while (s.row()) {
+        out.push_back({static_cast<int>(s.integer(0)), static_cast<int>(s.integer(1)), s.text(2),
+                       s.integer(3)});
+    }
+    return out;
+}
+
+bool Storage::put_blocked_address(const StoredBlockedAddress& b) {
+    Statement s(*this, "INSERT OR IGNORE INTO blocked_addresses(address, since) VALUES(?, ?)");
+    return s.bind(b.address).bind(b.since).run();
+}
+
+bool Storage::remove_blocked_address(const std::string& address) {
+    Statement s(*this, "DELETE FROM blocked_addresses WHERE address = ?");
+    return s.bind(address).run();
+}
+
+std::vector<StoredBlockedAddress> Storage::blocked_addresses() {
+    Statement s(*this, "SELECT address, since FROM blocked_addresses ORDER BY address");
+    std::vector<StoredBlockedAddress> out;
+    while (s.row()) out.push_back({s.text(0), s.integer(1)});
+    return out;
 }
 
 std::optional<OpenedBoard> Storage::last_opened(int table) {

@@ -105,6 +105,20 @@ struct StoredDeal {
     bool analysed() const { return !tricks.empty(); }
 };
 
+// A recorder the TD handed to an address, and an address the TD blocked:
+// kept so that a restart does not hand the recorders back to whoever asks
+// first.
+struct StoredRecorderHolder {
+    int recorder = 0;
+    int table = 0;
+    std::string address;
+    std::int64_t since = 0;
+};
+struct StoredBlockedAddress {
+    std::string address;
+    std::int64_t since = 0;
+};
+
 // The event's changing state in SQLite. Every write is its own transaction
 // and is committed (WAL, synchronous FULL) before the call returns, so an
 // answer sent after a successful write is never lost to a crash. A write
@@ -115,7 +129,7 @@ public:
     // file (PRAGMA user_version). A file of an older layout is brought up to
     // this one when opened; a file of a newer one is refused untouched, since
     // this program could not keep what a later one added.
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     // ":memory:" gives a private in-memory database.
     static std::unique_ptr<Storage> open(const std::string& path, std::string* error);
@@ -167,12 +181,24 @@ public:
     std::optional<LineUp> lineup_in_force(int table, int round);
     bool put_lineup(int table, int round, const LineUp& lineup);
 
+    // A joined terminal can send these as fast as it likes: a round is
+    // confirmed once (the first time stands) and a table has at most one
+    // call open until the TD acknowledges it.
     bool record_confirmation(int table, int round, std::int64_t at);
     int confirmation_count(int table, int round);
-    bool record_td_call(int table, std::int64_t at);
+    enum class TdCallRecord { Added, AlreadyOpen, Failed };
+    TdCallRecord record_td_call(int table, std::int64_t at);
     // Marks every call of the table so far as seen by the TD.
     bool acknowledge_td_calls(int table);
     TdCallState td_call_state(int table);
+
+    // One holder per recorder, replaced when handed again.
+    bool put_recorder_holder(const StoredRecorderHolder& holder);
+    bool remove_recorder_holder(int recorder);
+    std::vector<StoredRecorderHolder> recorder_holders();
+    bool put_blocked_address(const StoredBlockedAddress& blocked);
+    bool remove_blocked_address(const std::string& address);
+    std::vector<StoredBlockedAddress> blocked_addresses();
 
     std::optional<OpenedBoard> last_opened(int table);
     // For each table that has stored anything, the time of the latest of it.

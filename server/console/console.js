@@ -10,7 +10,7 @@
   const page = {
     event: null,
     tables: new Map(),
-    guard: { lockouts: [], conflicts: [] },
+    guard: { lockouts: [], conflicts: [], blocked: [] },
     // Server time minus this computer's, in seconds.
     clockOffset: 0,
     resultsStale: true,
@@ -88,10 +88,18 @@
     return b;
   }
 
+  let attentionShown = '';
   function renderAttention() {
     const box = document.getElementById('attention');
-    box.replaceChildren();
     const tables = [...page.tables.values()].sort((a, b) => a.td_call_since - b.td_call_since);
+    // Every table's change comes here: a button built anew under the
+    // director's pointer would lose the click, so the rows are rebuilt
+    // only when what they show has changed.
+    const shown = JSON.stringify([tables.filter((t) => t.td_calls)
+      .map((t) => [t.table, t.name, t.td_calls, t.td_call_since]), page.guard]);
+    if (shown === attentionShown) return;
+    attentionShown = shown;
+    box.replaceChildren();
     for (const t of tables) {
       if (!t.td_calls) continue;
       const row = el('div', 'alert td-call');
@@ -121,12 +129,33 @@
     }
     for (const c of page.guard.conflicts) {
       const row = el('div', 'alert conflict');
+      row.dataset.recorder = c.recorder;
       const what = c.refused ? 'refused' : 'let through';
-      row.append(el('span', '', `Recorder ${c.recorder} (table ${c.table}) used from ` +
-                                    `${c.other_address}, bound to ${c.bound_address}: ` +
-                                    `${c.requests} request(s) ${what}`));
+      row.append(el('span', '', `Recorder ${c.recorder} (table ${c.table}) is bound to ` +
+                                    `${c.bound_address}; ${c.requests} request(s) from other ` +
+                                    `addresses ${what}`));
       row.append(actionButton('Release recorder', 'release',
                               () => post('/api/release', { recorder: c.recorder })));
+      // The latest few addresses asking: the TD hands the recorder to the
+      // tablet that should have it, or blocks a device that should not.
+      const askers = el('div', 'askers');
+      for (const a of c.askers || []) {
+        const line = el('div', 'asker');
+        line.dataset.address = a.address;
+        line.append(el('span', '', `${a.address}: ${a.requests} request(s), last at ${clockText(a.last_at)}`));
+        line.append(actionButton('Hand recorder', 'hand',
+                                 () => post('/api/hand', { recorder: c.recorder, address: a.address })));
+        line.append(actionButton('Block', 'block', () => post('/api/block', { address: a.address })));
+        askers.append(line);
+      }
+      row.append(askers);
+      box.append(row);
+    }
+    for (const b of page.guard.blocked || []) {
+      const row = el('div', 'alert blocked');
+      row.dataset.address = b.address;
+      row.append(el('span', '', `Address ${b.address} is blocked (since ${clockText(b.since)})`));
+      row.append(actionButton('Unblock', 'unblock', () => post('/api/unblock', { address: b.address })));
       box.append(row);
     }
   }
@@ -185,7 +214,9 @@
     if (t.finished) card.classList.add('finished');
     const head = el('div', 'head');
     head.append(el('span', 'name', `Table ${t.table}${t.name ? ' · ' + t.name : ''}`));
-    head.append(el('span', 'round', t.round_name || `Round ${t.round}`));
+    const round = el('span', 'round', t.round_name || `Round ${t.round}`);
+    round.title = round.textContent;
+    head.append(round);
     card.append(head);
     card.append(el('div', 'teams', `NS ${t.ns || '?'} · EW ${t.ew || '?'}`));
 
@@ -193,7 +224,7 @@
     if (t.td_calls) badges.append(el('span', 'badge call', 'TD CALL'));
     badges.append(el('span', 'badge silent', 'SILENT'));
     if (t.locked_out) badges.append(el('span', 'badge locked', 'LOCKED OUT'));
-    if (t.conflicts) badges.append(el('span', 'badge conflict', 'RECORDER CONFLICT'));
+    badges.append(el('span', 'badge conflict', 'RECORDER CONFLICT'));
     if (t.finished) badges.append(el('span', 'badge done', 'FINISHED'));
     card.append(badges);
 
@@ -218,6 +249,8 @@
     const silent = isSilent(t);
     card.classList.toggle('silent', silent);
     card.querySelector('.badge.silent').hidden = !silent;
+    // The guard's lists come only when they change, not with the table.
+    card.querySelector('.badge.conflict').hidden = !page.guard.conflicts.some((c) => c.table === t.table);
     const badges = card.querySelector('.badges');
     badges.hidden = ![...badges.children].some((b) => !b.hidden);
     card.querySelector('.last').textContent = agoText(t.last_at);
@@ -240,7 +273,10 @@
 
   function takeTables(data) {
     if (data.now) page.clockOffset = data.now - Date.now() / 1000;
-    if (data.guard) page.guard = data.guard;
+    if (data.guard) {
+      page.guard = data.guard;
+      tick();
+    }
     for (const t of data.tables || []) {
       page.tables.set(t.table, t);
       placeTable(t);

@@ -136,6 +136,12 @@ function startServer(dir) {
   const event = JSON.parse(fs.readFileSync(demoEvent, 'utf8'));
   // No free tries and no wait, so that a lockout comes within a few tries.
   event.td_password_tries = { free: 0, first_delay_ms: 0, lockout: 3 };
+  // Names as long as a club gives them, and one without a break in it: the
+  // table cards must wrap them, never set them one character a line.
+  event.tables[0].name = 'The Grand Ballroom of the Harbourside Convention Centre';
+  event.teams[0].name = 'Northern Lights Bridge Club of Greater Manchester and District';
+  event.teams[1].name = 'Harbour-Club-Supercalifragilisticexpialidocious-Association';
+  event.rounds[0].name = 'Round robin, second session, segment three of four';
   const eventFile = path.join(dir, 'event.json');
   fs.writeFileSync(eventFile, JSON.stringify(event));
   const env = { ...process.env };
@@ -266,6 +272,16 @@ async function main() {
       .then(() => true, () => false);
     check(flagged, "table 2's TD call is flagged");
     check(await page.$eval('#table-2', (c) => c.classList.contains('calling')), 'its table is marked');
+    // A name's box as narrow as a letter is the fault: each keeps most of
+    // its card's width, on the desk and on the phone.
+    for (const [width, height] of [[1366, 768], [390, 844]]) {
+      await page.setViewport({ width, height });
+      const narrowest = await page.$$eval('#table-1 .name, #table-1 .teams', (nodes) => {
+        const card = nodes[0].closest('.table').clientWidth;
+        return Math.min(...nodes.map((n) => n.getBoundingClientRect().width / card));
+      });
+      check(narrowest > 0.6, `long names keep the card's width at ${width} px (${narrowest.toFixed(2)})`);
+    }
     await shot(page, 'console-live-1366x768', 1366, 768);
     await shot(page, 'console-live-390x844', 390, 844);
     await page.setViewport({ width: 1366, height: 768 });
@@ -318,6 +334,27 @@ async function main() {
     await page.waitForFunction(() => !document.querySelector('.alert.conflict'), { timeout: WAIT_MS });
     const released = await terminal(111, {}, { recorder: 1, from: OTHER_ADDRESS });
     check(released.pub_MsgID === 111, 'after the release the new tablet is served');
+
+    // A third device asking for table 2's recorder is listed with its
+    // address; the TD blocks it from the page, then lifts the block.
+    const squatter = '127.0.160.9';
+    check((await terminal(111, {}, { recorder: 2, from: squatter })).pub_MsgID === 999,
+          'a third device is refused recorder 2');
+    const asker = `.alert.conflict .asker[data-address="${squatter}"]`;
+    await page.waitForSelector(`${asker} button.block`, { timeout: WAIT_MS });
+    await page.click(`${asker} button.block`);
+    const shown = await page.waitForSelector(`.alert.blocked[data-address="${squatter}"]`, { timeout: WAIT_MS })
+      .then(() => true, () => false);
+    check(shown, 'the blocked address shows on the page');
+    await shot(page, 'console-blocked-390x844', 390, 844);
+    await page.setViewport({ width: 1366, height: 768 });
+    const refusedLogin = await fetch(`${ORIGIN}/login`, { redirect: 'manual' });
+    check(refusedLogin.status === 200, "the director's own machine still reaches the console");
+    await page.click(`.alert.blocked[data-address="${squatter}"] button.unblock`);
+    await page.waitForFunction(() => !document.querySelector('.alert.blocked'), { timeout: WAIT_MS });
+    await page.click('.alert.conflict button.release');
+    await page.waitForFunction(() => !document.querySelector('.alert.conflict'), { timeout: WAIT_MS });
+    check((await two.boards()).length > 0, "table 2's own tablet takes its recorder again");
 
     // Results: table 1 (from its new tablet) makes 1C, table 2 passes
     // board 1 out again: 70 to North-South at table 1, 2 IMPs to its team.

@@ -165,3 +165,25 @@ TEST(AccessGuard, WarnOnlyServesTheConflictButStillShowsIt) {
     ASSERT_EQ(g.recorder_conflicts().size(), 1u);
     EXPECT_FALSE(g.recorder_conflicts()[0].refused);
 }
+
+TEST(AccessGuard, AConflictNamesOnlyTheLatestFewAddressesNewestFirst) {
+    AccessGuard g;
+    int notices = 0;
+    g.add_listener([&](const AccessGuard::Notice&) { ++notices; });
+    g.check_recorder(1, 1, "127.0.160.1");
+    for (int i = 2; i <= 8; ++i) g.check_recorder(1, 1, "127.0.160." + std::to_string(i));
+    // One already listed asks again: it moves to the front, keeping its count.
+    g.check_recorder(1, 1, "127.0.160.6");
+    const auto conflicts = g.recorder_conflicts();
+    ASSERT_EQ(conflicts.size(), 1u);
+    EXPECT_EQ(conflicts[0].requests, 8);
+    EXPECT_EQ(conflicts[0].other_address, "127.0.160.6");
+    std::vector<std::pair<std::string, int>> askers;
+    for (const auto& a : conflicts[0].askers) askers.emplace_back(a.address, a.requests);
+    EXPECT_EQ(askers, (std::vector<std::pair<std::string, int>>{{"127.0.160.6", 2},
+                                                                {"127.0.160.8", 1},
+                                                                {"127.0.160.7", 1},
+                                                                {"127.0.160.5", 1},
+                                                                {"127.0.160.4", 1}}));
+    EXPECT_EQ(notices, 7);
+}

@@ -130,6 +130,7 @@ public:
     }
 
     bool started() const { return started_; }
+    const std::string& db() const { return db_; }
     server::RequestHandler& handler() { return *handler_; }
     server::Storage& storage() { return *storage_; }
     const server::EventConfig& event() const { return event_; }
@@ -168,13 +169,21 @@ public:
                                            return !done_.load();
                                        });
           }) {}
-    ~LiveStream() {
-        done_ = true;
-        reader_.join();
-    }
+    ~LiveStream() { stop(); }
+    LiveStream(const LiveStream&) = delete;
+    LiveStream& operator=(const LiveStream&) = delete;
+
     std::string text() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return text_;
+    }
+    bool seen(const std::string& what, std::size_t from = 0) const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return text_.find(what, from) != std::string::npos;
+    }
+    void stop() {
+        done_ = true;
+        if (reader_.joinable()) reader_.join();
     }
 
 private:
@@ -216,6 +225,9 @@ TEST(Console, NoPageOrEndpointAnswersWithoutASession) {
         {"POST", "/api/acknowledge", 401},
         {"POST", "/api/lift", 401},
         {"POST", "/api/release", 401},
+        {"POST", "/api/hand", 401},
+        {"POST", "/api/block", 401},
+        {"POST", "/api/unblock", 401},
         {"POST", "/logout", 401},
     };
     auto c = console.client();
@@ -697,6 +709,55 @@ TEST(Console, EachRequestsOutcomeReachesTheLiveStreamAndTheLogNamesRefusedPeers)
     EXPECT_EQ(log.find(kJoinCode), std::string::npos);
 }
 
+// The console's answer to a director's action follows its outcome: a write
+// that fails says nothing was changed, which a refusal does not.
+TEST(Console, DirectorsActionsTellAFailedWriteFromARefusal) {
+    Console console("127.0.164.3");
+    ASSERT_TRUE(console.started());
+    std::string cookie, csrf;
+    ASSERT_TRUE(console.log_in(&cookie, &csrf));
+    const HttpHeaders h = {{"Cookie", cookie}, {"X-CSRF-Token", csrf}};
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(console.db_path().c_str(), &db), SQLITE_OK);
+    const std::string adjust =
+        R"({"table":1,"board":1,"kind":"artificial","ns_percent":60,"ew_percent":40,"reason":"late"})";
+    struct Case {
+        const char* name;
+        const char* sql;  // run first, when not null
+        const char* path;
+        std::string body;
+        int status;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"a correction of a board without a result", nullptr, "/api/correct",
+         R"({"table":1,"board":1,"result":1,"reason":"typo"})", 409,
+         "Table 1 has no result on board 1."},
+        {"an adjustment while adjustments cannot be written",
+         "CREATE TRIGGER no_adjust BEFORE INSERT ON adjustments BEGIN SELECT RAISE(ABORT, 'full'); "
+         "END",
+         "/api/adjust", adjust, 409, "The database could not be written; nothing was changed."},
+        {"the adjustment once they can", "DROP TRIGGER no_adjust", "/api/adjust", adjust, 200,
+         nullptr},
+    };
+    for (const Case& k : cases) {
+        if (k.sql != nullptr) {
+            ASSERT_EQ(sqlite3_exec(db, k.sql, nullptr, nullptr, nullptr), SQLITE_OK) << k.name;
+        }
+        const auto res = console.post(k.path, k.body, h);
+        ASSERT_TRUE(res.ok) << k.name;
+        EXPECT_EQ(res.status, k.status) << k.name << ": " << res.body;
+        Json::Value v;
+        ASSERT_TRUE(JsonFunc_std::fromString(&v, res.body)) << k.name;
+        EXPECT_EQ(v["done"].asBool(), k.status == 200) << k.name;
+        if (k.text != nullptr) {
+            EXPECT_EQ(v["text"].asString(), k.text) << k.name;
+        }
+    }
+    sqlite3_close(db);
+    EXPECT_EQ(console.storage().adjustments().size(), 1u);
+}
+
 // Adjusted scores set from the console in a four-team round robin reach its
 // ranking: on board 1, 60/40 at table 1 (T4 v T1) and 40/40 at table 3
 // (T2 v T3). One board each, so +3 is 13.28 victory points and -3 is 6.72
@@ -749,3 +810,157 @@ TEST(Console, ArtificialScoresInARoundRobinGiveThreeImpsAndTheirVictoryPoints) {
         EXPECT_NEAR(ranked[name(id)].second, want.second, 1e-9) << id;
     }
 }
+
+namespace {
+
+// Requests for `recorder` from `peer`, as the listener hands them over, in
+// batches as it would under load.
+void ask_from(Console& console, const std::vector<std::pair<int, std::string>>& asks) {
+    std::vector<CommMsg_kk> requests;
+    for (const auto& [recorder, peer] : asks) requests.push_back(request(111, recorder));
+    std::vector<server::IncomingRequest> batch;
+    for (std::size_t i = 0; i < asks.size(); ++i) {
+        batch.push_back({&requests[i], asks[i].second});
+        if (batch.size() == 100 || i + 1 == asks.size()) {
+            console.handler().handle_batch(batch);
+            batch.clear();
+        }
+    }
+}
+
+int answer_from(Console& console, int recorder, const std::string& peer) {
+    return console.handler().handle(request(111, recorder), peer).answer.Get_yaMsgID();
+}
+
+}  // namespace
+
+// A squatter took recorder 1 before the table's tablet: the TD hands the
+// recorder to the tablet from the list of addresses asking for it and
+// blocks the squatter, and a restarted server keeps both.
+TEST(Console, TheTdHandsARecorderToAnAskingAddressAndBlocksAnother) {
+    Console console("127.0.161.1");
+    ASSERT_TRUE(console.started());
+    std::string cookie, csrf;
+    ASSERT_TRUE(console.log_in(&cookie, &csrf));
+    const HttpHeaders h = {{"Cookie", cookie}, {"X-CSRF-Token", csrf}};
+    const std::string squatter = "127.0.161.21", tablet = "127.0.161.20";
+
+    ASSERT_EQ(answer_from(console, 1, squatter), 111);
+    ASSERT_EQ(answer_from(console, 1, tablet), 999);
+    auto conflicts = console.get_json("/api/state", cookie)["guard"]["conflicts"];
+    ASSERT_EQ(conflicts.size(), 1u);
+    EXPECT_EQ(conflicts[0]["bound_address"].asString(), squatter);
+    ASSERT_EQ(conflicts[0]["askers"].size(), 1u);
+    EXPECT_EQ(conflicts[0]["askers"][0]["address"].asString(), tablet);
+
+    auto handed = console.post("/api/hand", "{\"recorder\":1,\"address\":\"127.0.161.20\"}", h);
+    EXPECT_EQ(handed.status, 200) << handed.body;
+    EXPECT_TRUE(console.get_json("/api/state", cookie)["guard"]["conflicts"].empty());
+    EXPECT_EQ(answer_from(console, 1, tablet), 111);
+    // The squatter asking every few milliseconds no longer wins it back.
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(answer_from(console, 1, squatter), 999) << i;
+    EXPECT_EQ(answer_from(console, 1, tablet), 111);
+
+    auto blocked = console.post("/api/block", "{\"address\":\"127.0.161.21\"}", h);
+    EXPECT_EQ(blocked.status, 200) << blocked.body;
+    EXPECT_EQ(notes(console.handler().handle(request(111, 2), squatter).answer),
+              "The TD has blocked this device; please call the TD.");
+    EXPECT_EQ(console.client(squatter)->get("/login").status, 403);
+    auto state = console.get_json("/api/state", cookie);
+    ASSERT_EQ(state["guard"]["blocked"].size(), 1u);
+    EXPECT_EQ(state["guard"]["blocked"][0]["address"].asString(), squatter);
+
+    // What the TD cannot do is answered, with nothing changed.
+    struct Refused {
+        const char* path;
+        const char* body;
+    };
+    for (const auto& r : {Refused{"/api/block", "{\"address\":\"127.0.0.1\"}"},
+                          Refused{"/api/block", "{\"address\":\"127.0.161.21\"}"},
+                          Refused{"/api/block", "{\"address\":\"not an address\"}"},
+                          Refused{"/api/hand", "{\"recorder\":9,\"address\":\"127.0.161.20\"}"},
+                          Refused{"/api/hand", "{\"recorder\":2,\"address\":\"127.0.161.21\"}"},
+                          Refused{"/api/hand", "{\"recorder\":1}"},
+                          Refused{"/api/unblock", "{\"address\":\"127.0.161.22\"}"}}) {
+        auto res = console.post(r.path, r.body, h);
+        EXPECT_EQ(res.status, 409) << r.path << " " << r.body << " " << res.body;
+    }
+
+    {
+        // The next run of the server reads the same database.
+        std::string error;
+        auto storage = server::Storage::open(console.db(), &error);
+        ASSERT_TRUE(storage) << error;
+        server::RequestHandler restarted(console.event(), *storage);
+        EXPECT_EQ(restarted.handle(request(111, 1), tablet).answer.Get_yaMsgID(), 111);
+        EXPECT_EQ(restarted.handle(request(111, 1), "127.0.161.22").answer.Get_yaMsgID(), 999);
+        EXPECT_TRUE(restarted.access_guard().address_blocked(squatter));
+    }
+
+    EXPECT_EQ(console.post("/api/unblock", "{\"address\":\"127.0.161.21\"}", h).status, 200);
+    EXPECT_EQ(console.client(squatter)->get("/login").status, 200);
+    EXPECT_EQ(answer_from(console, 2, squatter), 111);
+}
+
+// One device cycling through addresses: the conflicts stay one row per
+// recorder, and the live stream carries the guard's lists only when they
+// change, so that neither grows with the addresses.
+TEST(Console, ThousandsOfAddressesAskingKeepTheConflictsAndEachLiveEventSmall) {
+    Console console("127.0.161.2");
+    ASSERT_TRUE(console.started());
+    std::string cookie, csrf;
+    ASSERT_TRUE(console.log_in(&cookie, &csrf));
+    LiveStream stream(console, cookie);
+    ASSERT_TRUE(wait_until([&] { return stream.seen("event: state\n"); }));
+    ASSERT_EQ(answer_from(console, 1, "127.0.161.30"), 111);
+    ASSERT_EQ(answer_from(console, 2, "127.0.161.30"), 111);
+
+    // 5,000 requests from the other 1,023 addresses of 127.0.160.0/22, for
+    // both recorders: 2,046 (recorder, address) pairs.
+    std::vector<std::pair<int, std::string>> asks;
+    for (int i = 0; asks.size() < 5000; ++i) {
+        const int a = i % 1024;
+        const std::string address =
+            "127.0." + std::to_string(160 + a / 256) + "." + std::to_string(a % 256);
+        if (address != "127.0.161.30") asks.emplace_back(1 + (i / 1024) % 2, address);
+    }
+    ask_from(console, asks);
+
+    const Json::Value state = console.get_json("/api/state", cookie);
+    const Json::Value& conflicts = state["guard"]["conflicts"];
+    ASSERT_EQ(conflicts.size(), 2u);
+    int requests = 0;
+    for (const auto& c : conflicts) {
+        requests += c["requests"].asInt();
+        EXPECT_LE(c["askers"].size(), server::AccessGuard::kConflictAddresses);
+    }
+    EXPECT_EQ(requests, 5000);
+    EXPECT_LT(JsonFunc_std::to_string(&state).size(), 8000u);
+
+    // A table's calls after the flood: each event stays small, and one that
+    // follows nothing but a call carries no guard at all.
+    // The table's tablet is bound to 127.0.161.30: the in-process peer of
+    // table_of() would be refused the recorder.
+    auto send = [&console](const CommMsg_kk& r) {
+        return console.handler().handle(r, "127.0.161.30").answer;
+    };
+    ScriptedTable<decltype(send)> t(send, 1);
+    t.open_board(1);
+    ASSERT_EQ(t.call(1, k1C).Get_yaMsgID(), 151);
+    ASSERT_TRUE(wait_until([&] { return stream.seen("\"call\":\"1"); }));
+    const std::size_t mark = stream.text().size();
+    ASSERT_EQ(t.call(1, kPass).Get_yaMsgID(), 151);
+    ASSERT_TRUE(wait_until([&] { return stream.seen("\"call\":\"Pass\"", mark); }));
+    stream.stop();
+    const std::string all = stream.text();
+    std::size_t events = 0;
+    for (std::size_t at = all.find("data: "); at != std::string::npos;
+         at = all.find("data: ", at + 1)) {
+        const std::size_t end = all.find('\n', at);
+        EXPECT_LT((end == std::string::npos ? all.size() : end) - at, 6000u);
+        ++events;
+    }
+    EXPECT_GE(events, 3u);
+    EXPECT_EQ(all.find("\"guard\"", mark), std::string::npos);
+}
+

@@ -2,7 +2,8 @@
 // clients that never read, idle and crowding connections, password
 // guessing, a recorder number used from a second address.
 // Loopback addresses: the servers listen on 127.0.1.1 to 127.0.1.9, the
-// clients connect from 127.0.1.10 to 127.0.1.99.
+// clients connect from 127.0.1.10 to 127.0.1.99; later cases use
+// 127.0.42.* and 127.0.160.*.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -298,4 +299,32 @@ TEST(ServerHostile, EmptyTdPasswordIsNotCountedAsAWrongOne) {
     auto right = from_tablet("127.0.42.22", "127.0.42.51", recheck(1, kTdPassword));
     ASSERT_TRUE(right);
     EXPECT_EQ(right->Get_yaMsgID(), 115);
+}
+
+// A joined recorder repeating its TD call and its confirmation as fast as it
+// can: each is answered as the first one was, and the table keeps one open
+// call and one confirmation of the round.
+TEST(ServerHostile, RepeatedTdCallsAndConfirmationsAddNoRows) {
+    ServedEvent served("127.0.160.1");
+    ASSERT_TRUE(served.opened());
+    server::Storage& storage = *served.fixture().storage;
+    struct Repeat {
+        int message;
+        std::string note;
+    };
+    for (const auto& r : {Repeat{181, "The TD has been called."},
+                          Repeat{115, "Results confirmed, thank you."}}) {
+        for (int i = 0; i < 30; ++i) {
+            auto a = from_tablet("127.0.160.1", "127.0.160.10", request(r.message));
+            ASSERT_TRUE(a);
+            EXPECT_EQ(notes(*a), r.note) << r.message << " " << i;
+        }
+    }
+    EXPECT_EQ(storage.td_call_state(1).open, 1);
+    EXPECT_EQ(storage.confirmation_count(1, 1), 1);
+    // Once acknowledged, the next call is a new one.
+    ASSERT_TRUE(served.fixture().handler->td_acknowledge_call(1).done);
+    EXPECT_EQ(storage.td_call_state(1).open, 0);
+    ASSERT_TRUE(from_tablet("127.0.160.1", "127.0.160.10", request(181)));
+    EXPECT_EQ(storage.td_call_state(1).open, 1);
 }

@@ -92,6 +92,29 @@ INSERT INTO calls VALUES(2, 5, 0, 36, 1, 0, 100);
     EXPECT_TRUE(server::Storage::open(path_, nullptr)->deal(5));
 }
 
+// Version 1 had no place for the TD's hand-overs and blocks.
+TEST_F(StorageFile, VersionOneFileGainsTheTdsRecorderListsAndKeepsThem) {
+    run_sql(path_, "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL); "
+                   "PRAGMA user_version = 1;");
+    {
+        auto s = server::Storage::open(path_, nullptr);
+        ASSERT_TRUE(s);
+        ASSERT_TRUE(s->put_recorder_holder({2, 2, "127.0.160.20", 5}));
+        ASSERT_TRUE(s->put_recorder_holder({2, 2, "127.0.160.22", 7}));
+        ASSERT_TRUE(s->put_blocked_address({"127.0.160.21", 6}));
+    }
+    EXPECT_EQ(stamped_version(path_), server::Storage::kSchemaVersion);
+    auto s = server::Storage::open(path_, nullptr);
+    ASSERT_TRUE(s);
+    const auto holders = s->recorder_holders();
+    ASSERT_EQ(holders.size(), 1u);
+    EXPECT_EQ(holders[0].address, "127.0.160.22");
+    ASSERT_EQ(s->blocked_addresses().size(), 1u);
+    EXPECT_EQ(s->blocked_addresses()[0].address, "127.0.160.21");
+    EXPECT_TRUE(s->remove_blocked_address("127.0.160.21"));
+    EXPECT_TRUE(s->blocked_addresses().empty());
+}
+
 TEST_F(StorageFile, FileOfANewerSchemaIsRefusedAndLeftAsItWas) {
     {
         auto s = server::Storage::open(path_, nullptr);
