@@ -3,8 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "dialogs/MainScene_host.h"
 #include "app/HelloWorld.h"
+#include "dialogs/MainScene_host.h"
+#include "dialogs/TdDialog_parts.h"
 #include "ui/PublicFunc_ui.h"
 #include "ui/RectFunc_ui.h"
 #include "util/Convert_bb.h"
@@ -14,7 +15,6 @@
 namespace {
 
 const engine::Color4B kBlack(0, 0, 0, 255);
-const engine::Color4B kWhite(255, 255, 255, 255);
 constexpr const char* kInvalidIp = "请输入有效的IP||Please enter a valid IP||<其它>";
 constexpr const char* kNoJoinCode = "请输入接入码||Please enter a jion code||<其它>";
 constexpr const char* kNoRecorder =
@@ -46,19 +46,6 @@ engine::Label* Dlg_Setting::make_title(engine::Ref<engine::Label>& slot) {
     return slot.get();
 }
 
-engine::EditBox* Dlg_Setting::make_box(engine::Ref<engine::EditBox>& slot, bool masked) {
-    if (!slot) {
-        slot = engine::EditBox::create(engine::Size(210, 38), "image/edit_back.png");
-        if (!slot) return nullptr;
-        slot->set_font_name(PublicFunc_ui::getFontName_wy());
-        slot->set_font_size(PublicFunc_ui::getcalc_FontSize_Button());
-        slot->set_font_color(kWhite);
-        if (masked) slot->set_input_flag(engine::InputFlag::Password);
-        add_child(slot.get(), 9);
-    }
-    return slot.get();
-}
-
 engine::Label* Dlg_Setting::getLabel_ServerIP_title1() {
     return make_title(m_pLabelServerIP);
 }
@@ -69,13 +56,13 @@ engine::Label* Dlg_Setting::getLabel_RecorderNum_title1() {
     return make_title(m_pLabelRecorderNum);
 }
 engine::EditBox* Dlg_Setting::getEditBox_ServerIP() {
-    return make_box(m_pEditServerIP, false);
+    return td_parts::edit_box(m_pEditServerIP, this, false);
 }
 engine::EditBox* Dlg_Setting::getEditBox_Password_Jion() {
-    return make_box(m_pEditPasswordJion, true);
+    return td_parts::edit_box(m_pEditPasswordJion, this, true);
 }
 engine::EditBox* Dlg_Setting::getEditBox_RecorderNum() {
-    return make_box(m_pEditRecorderNum, false);
+    return td_parts::edit_box(m_pEditRecorderNum, this, false);
 }
 
 void Dlg_Setting::ImportData_and_Visible_settingDlg(const std::string& serverAddress,

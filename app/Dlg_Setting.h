@@ -36,7 +36,6 @@ protected:
 
 private:
     engine::Label* make_title(engine::Ref<engine::Label>& slot);
-    engine::EditBox* make_box(engine::Ref<engine::EditBox>& slot, bool masked);
     void layout_rows();
 
     engine::Ref<engine::Label> m_pLabelServerIP;

@@ -50,7 +50,10 @@ class Dlg_MovementSheet;
 //   HelloWorld.cpp          life cycle, settings, the request cycle
 //   HelloWorld_dispatch.cpp the answer handlers
 //   HelloWorld_screen.cpp   the main screen and the command menu
-//   HelloWorld_popups.cpp   the accessors of the panels and dialogs
+//   HelloWorld_tray.cpp     the bidding tray and its dialogs
+//   HelloWorld_entry.cpp    the contract and tricks panels, the result check
+//   HelloWorld_dialogs.cpp  the TD-guarded dialogs and the viewers
+//   HelloWorld_popups.cpp   the settings dialog, the routing of boards
 class HelloWorld : public engine::Scene, public MainScene_host, private RequestCycle::Host {
 public:
     using Node::init;
@@ -86,6 +89,10 @@ public:
     Socket_wy& socket() { return m_socket; }
     // Requests sent on the open connection whose answers may still come.
     int pending_answers() const { return m_requests.awaited(); }
+    // The request an answer being dispatched belongs to (board 0 when the
+    // request named none); handlers use it to apply an answer only to what
+    // it was asked for.
+    int answering_board() const { return m_answering.board; }
 
     // --- requests ------------------------------------------------------
     bool SendMsg_RecorderSetting(const std::string& serverAddress, const std::string& joinCode,
@@ -178,10 +185,6 @@ public:
     // The input panels and the bid list viewer are made once and kept;
     // every other dialog is made anew by each call, hidden, placed and
     // added to the scene; its import function shows it.
-    //   HelloWorld_tray.cpp:    the bidding tray and its dialogs
-    //   HelloWorld_entry.cpp:   the contract and tricks panels, the result check
-    //   HelloWorld_dialogs.cpp: the TD-guarded dialogs and the viewers
-    //   HelloWorld_popups.cpp:  the settings dialog, the routing of boards
     Input_Tray2024_Ctrl* getInput_Tray2024_Ctrl();
     Input_normal_Ctrl2024* getInput_normal_Ctrl2024();
     Input_WinTrick_Ctrl* getInput_WinTrick_Ctrl();
@@ -252,14 +255,6 @@ private:
     BB_CTime m_timeLastRefresh;
     Socket_wy m_socket;
     RequestCycle m_requests{m_socket, *this};
-
-public:
-    // The request an answer being dispatched belongs to (board 0 when the
-    // request named none); handlers use it to apply an answer only to what
-    // it was asked for.
-    int answering_board() const { return m_answering.board; }
-
-private:
     // Set while a message is being dispatched: the request it answers.
     RequestCycle::Request m_answering;
     // Where the players' latest join went; the settings take it when the

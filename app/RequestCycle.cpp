@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <thread>
 
 #include "engine/scene/Director.h"
 #include "net/CommMsg_kk.h"
 #include "net/JsonFunc_std.h"
 #include "net/Protocol.h"
 #include "net/Socket_wy.h"
+#include "util/Log.h"
 
 namespace {
 
@@ -178,7 +177,6 @@ int RequestCycle::awaited() const {
 
 bool RequestCycle::connect(const std::string& address, int port) {
     close();
-    if (socket_.is_open()) return true;
     if (socket_.connectServer1(address, port)) {
         // Older connections' answers are stale from here on.
         const std::int64_t current = socket_.current_connection_tag();
@@ -200,7 +198,6 @@ void RequestCycle::close() {
 
 void RequestCycle::close_socket() {
     if (!socket_.is_open()) return;
-    std::this_thread::sleep_for(std::chrono::microseconds(1));
     host_.listen(false);
     socket_.closeSocket_wy();
 }
@@ -227,8 +224,8 @@ void RequestCycle::receive(CommMsg_kk* posted) {
     if (socket_.is_stale(posted)) {
         const int id = posted->Get_yaMsgID();
         if (id != msg::kConnectionEnded)
-            std::fprintf(stderr, "table-terminal: message %d dropped: %s\n", id,
-                         why(Verdict::Stale));
+            util::log(util::LogLevel::Warning, "table-terminal", "message %d dropped: %s", id,
+                      why(Verdict::Stale));
         delete posted;
         return;
     }
@@ -246,7 +243,8 @@ void RequestCycle::receive(CommMsg_kk* posted) {
     }
     const Match m = match(id, tag, util::Clock::now());
     if (m.verdict != Verdict::Apply) {
-        std::fprintf(stderr, "table-terminal: message %d dropped: %s\n", id, why(m.verdict));
+        util::log(util::LogLevel::Warning, "table-terminal", "message %d dropped: %s", id,
+                  why(m.verdict));
         return;
     }
     host_.apply_answer(&msg, m.request);
@@ -275,8 +273,8 @@ void RequestCycle::on_deadline() {
     // The timer's delay went through a float: a deadline a hair ahead of
     // the clock is due.
     for (std::int64_t c : expire(util::Clock::now() + std::chrono::milliseconds(1))) {
-        std::fprintf(stderr, "table-terminal: no answer from the scoring server within %d s\n",
-                     kAnswerTimeoutSeconds);
+        util::log(util::LogLevel::Warning, "table-terminal",
+                  "no answer from the scoring server within %d s", kAnswerTimeoutSeconds);
         if (c == current) close_socket();
     }
     release_if_done();

@@ -11,6 +11,7 @@
 #include "engine/scene/ScriptRunner.h"
 #include "engine/scene/TextureCache.h"
 #include "engine/scene/View.h"
+#include "util/Log.h"
 
 namespace {
 
@@ -29,8 +30,10 @@ std::string resource_root() {
 int main(int argc, char** argv) {
     const CommandLine args = CommandLine::parse(argc, argv);
     if (!args.error.empty()) {
-        std::fprintf(stderr, "table-terminal: %s\n%s\n", args.error.c_str(),
-                     CommandLine::usage());
+        util::log(util::LogLevel::Error, "table-terminal", "%s", args.error.c_str());
+        // The usage is the help text of the command, not a line of the log.
+        std::fputs(CommandLine::usage(), stderr);
+        std::fputc('\n', stderr);
         return 2;
     }
     if (!args.data_dir.empty()) engine::FileUtils::set_writable_directory(args.data_dir);
@@ -61,7 +64,7 @@ int main(int argc, char** argv) {
     // The whole script is checked before the program starts.
     engine::ScriptRunner runner(director);
     if (!runner.load_file(args.script)) {
-        std::fprintf(stderr, "table-terminal: %s\n", runner.error().c_str());
+        util::log(util::LogLevel::Error, "table-terminal", "%s", runner.error().c_str());
         return engine::ScriptRunner::kBadScript;
     }
     if (!director.launch(app)) {
@@ -69,7 +72,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int status = runner.run();
-    if (status != 0) std::fprintf(stderr, "table-terminal: %s\n", runner.error().c_str());
+    if (status != 0)
+        util::log(util::LogLevel::Error, "table-terminal", "%s", runner.error().c_str());
     director.shutdown();
     return status;
 }

@@ -2,6 +2,7 @@
 
 #include "dialogs/DialogFrame.h"
 #include "dialogs/MainScene_host.h"
+#include "dialogs/TdDialog_parts.h"
 #include "net/CommMsg_kk.h"
 #include "net/JsonFunc_std.h"
 #include "net/Protocol.h"
@@ -16,25 +17,11 @@ Dlg_Undo* Dlg_Undo::create() {
 }
 
 engine::Label* Dlg_Undo::getLabel_Title_Password() {
-    if (!m_pLabelPassword) {
-        m_pLabelPassword = engine::Label::create("NS:0", PublicFunc_ui::getFontName_wy(),
-                                                 PublicFunc_ui::getcalc_FontSize_Button());
-        m_pLabelPassword->set_text_color(engine::Color4B(64, 64, 64, 255));
-        add_child(m_pLabelPassword.get(), 1);
-    }
-    return m_pLabelPassword.get();
+    return td_parts::text_label(m_pLabelPassword, this);
 }
 
 engine::EditBox* Dlg_Undo::getEditBox_Password() {
-    if (!m_pEditPassword) {
-        m_pEditPassword = engine::EditBox::create(engine::Size(210, 38), "image/edit_back.png");
-        if (!m_pEditPassword) return nullptr;
-        m_pEditPassword->set_font_name(PublicFunc_ui::getFontName_wy());
-        m_pEditPassword->set_font_size(PublicFunc_ui::getcalc_FontSize_Button());
-        m_pEditPassword->set_font_color(engine::Color4B(255, 255, 255, 255));
-        add_child(m_pEditPassword.get(), 9);
-    }
-    return m_pEditPassword.get();
+    return td_parts::edit_box(m_pEditPassword, this, true);
 }
 
 void Dlg_Undo::ImportData_and_ShowDlg_Undo(int boardNum) {

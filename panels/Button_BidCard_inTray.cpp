@@ -1,9 +1,6 @@
 #include "panels/Button_BidCard_inTray.h"
 
-#include <cstdio>
-
 #include "engine/scene/NodeInfo.h"
-#include "ui/PublicFunc_ui.h"
 
 Button_BidCard_inTray* Button_BidCard_inTray::create_bb(const std::string& normal,
                                                         const std::string& selected,
@@ -17,41 +14,19 @@ Button_BidCard_inTray* Button_BidCard_inTray::CreateButton_20190721(const std::s
                                                                     SEL_CallFuncInt callback) {
     Button_BidCard_inTray* card = create_bb(picture, "", "");
     if (card == nullptr) return nullptr;
-    card->set_scale9_enabled(true);
-    card->set_title_color(engine::Color4B(216, 226, 228, 255));
-    card->set_title_font_size(PublicFunc_ui::getcalc_FontSize_Button());
-    card->set_title_font_name(PublicFunc_ui::getFontName_wy());
-    card->set_title_text(title);
-    card->set_tag(tag);
-    card->Set_SEL_CallFunc_INT(std::move(callback), parent);
-    if (parent != nullptr) parent->add_child(card, 99, tag);
+    card->dress_20190721(title, tag, parent, card->by_seat(std::move(callback)));
     return card;
 }
 
 void Button_BidCard_inTray::Set_SEL_CallFunc_INT(SEL_CallFuncInt callback, engine::Node* target) {
-    m_pTarget = target;
-    m_pfnCallback = std::move(callback);
-    if (m_pfnCallback) {
-        add_touch_event_listener([this](engine::Button* sender, engine::TouchEventType event) {
-            touchSureButton(sender, event);
-        });
-    } else {
-        add_touch_event_listener(nullptr);
-    }
+    Button_bb::Set_SEL_CallFunc_INT(by_seat(std::move(callback)), target);
 }
 
-void Button_BidCard_inTray::touchSureButton(engine::Button*, engine::TouchEventType event) {
-#ifndef NDEBUG
-    if (event == engine::TouchEventType::Began) std::fprintf(stderr, "Touch Down\n");
-    if (event == engine::TouchEventType::Moved) std::fprintf(stderr, "Touch Moved\n");
-    if (event == engine::TouchEventType::Canceled) std::fprintf(stderr, "Touch Canceled\n");
-#endif
-    if (event != engine::TouchEventType::Ended || !m_pfnCallback) return;
-    // The tray may lay itself out again from the handler, which removes
-    // this card: the handler is copied and the tray held for the call.
-    SEL_CallFuncInt handler = m_pfnCallback;
-    engine::Ref<engine::Node> keep_target(m_pTarget);
-    handler(get_iSeatNum());
+Button_bb::SEL_CallFuncInt Button_BidCard_inTray::by_seat(SEL_CallFuncInt callback) {
+    if (!callback) return nullptr;
+    // The seat is read before the call: the tray may lay itself out again
+    // from the handler, which removes this card.
+    return [this, callback = std::move(callback)](int) { callback(get_iSeatNum()); };
 }
 
 engine::Sprite* Button_BidCard_inTray::GetSprite_Alert_self() {
@@ -87,6 +62,6 @@ void Button_BidCard_inTray::setVisible_Alert_pd(bool visible) {
 }
 
 void Button_BidCard_inTray::describe(engine::NodeInfo& info) const {
-    engine::Button::describe(info);
+    Button_bb::describe(info);
     info.type = "Button_BidCard_inTray";
 }

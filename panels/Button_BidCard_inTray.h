@@ -3,15 +3,17 @@
 #include <functional>
 #include <string>
 
-#include "engine/scene/Button.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Sprite.h"
+#include "ui/Button_bb.h"
 
 // One call on the tray, lying in front of the seat that made it. A tap on it
-// reports that seat to the tray, which may start an alert of the call.
-class Button_BidCard_inTray : public engine::Button {
+// reports that seat to the tray, which may start an alert of the call. It
+// is made and pressed like every button of the terminal; only what its
+// handler hears differs: the seat, not the tag (the card's call code).
+class Button_BidCard_inTray : public Button_bb {
 public:
-    using engine::Button::init;
+    using Button_bb::init;
     using SEL_CallFuncInt = std::function<void(int seat)>;
 
     static Button_BidCard_inTray* create_bb(const std::string& normal, const std::string& selected,
@@ -24,7 +26,6 @@ public:
                                                         SEL_CallFuncInt callback);
 
     void Set_SEL_CallFunc_INT(SEL_CallFuncInt callback, engine::Node* target);
-    void touchSureButton(engine::Button* sender, engine::TouchEventType event);
 
     virtual int get_iSeatNum() const { return m_iSeatNum; }
     virtual void set_iSeatNum(int seat) { m_iSeatNum = seat; }
@@ -43,8 +44,8 @@ protected:
     friend class engine::Node;
 
 private:
-    engine::Node* m_pTarget = nullptr;  // not owned: the card is its child
-    SEL_CallFuncInt m_pfnCallback;
+    Button_bb::SEL_CallFuncInt by_seat(SEL_CallFuncInt callback);
+
     int m_iSeatNum = -1;
     engine::Ref<engine::Sprite> m_pAlertSelf;
     engine::Ref<engine::Sprite> m_pAlertPd;

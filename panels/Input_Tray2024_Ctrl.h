@@ -66,8 +66,6 @@ public:
     // Whether an answer's call code names a call (32..69), read before it
     // is narrowed to one byte.
     static bool is_call_code(int code);
-    // Clubs green, diamonds orange, hearts red, spades blue, else black.
-    static engine::Color4B colour_of_strain(int strain);
     // The main scene's language code, 0 Chinese before there is one.
     static int language();
 

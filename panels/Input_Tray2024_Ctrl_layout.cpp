@@ -6,6 +6,7 @@
 #include "bridge/CSeat_const.h"
 #include "dialogs/MainScene_host.h"
 #include "panels/Input_Tray2024_Ctrl.h"
+#include "ui/PublicFunc_ui.h"
 #include "ui/RectFunc_ui.h"
 #include "util/KK_CnEn.h"
 
@@ -28,21 +29,6 @@ float card_rotation(int seat) {
 }
 
 }  // namespace
-
-engine::Color4B Input_Tray2024_Ctrl::colour_of_strain(int strain) {
-    switch (strain) {
-        case 0:
-            return engine::Color4B(48, 96, 0, 255);
-        case 1:
-            return engine::Color4B(229, 81, 11, 255);
-        case 2:
-            return engine::Color4B(203, 36, 32, 255);
-        case 3:
-            return engine::Color4B(19, 53, 143, 255);
-        default:
-            return engine::Color4B(0, 0, 0, 255);
-    }
-}
 
 engine::Rect Input_Tray2024_Ctrl::layout_area() const {
     const engine::Size size = get_content_size();
@@ -153,10 +139,10 @@ Button_BidCard_inTray* Input_Tray2024_Ctrl::getBtn_bidCard_new(int index, char b
     if (engine::Label* label = card->get_title_label()) {
         label->set_font_weight(engine::FontWeight::Bold);
         label->set_font_size(std::max(1.0f, 0.42f * size.height));
-        label->set_text_color(colour_of_strain(strain));
+        label->set_text_color(PublicFunc_ui::colour_of_strain(strain));
         label->set_position(0.75f * size.width, 0.7f * size.height);
     }
-    card->set_title_color(colour_of_strain(strain));
+    card->set_title_color(PublicFunc_ui::colour_of_strain(strain));
     card->set_local_z_order(200);
     m_vecCards.emplace_back(card);
     return card;

@@ -81,7 +81,7 @@ engine::CheckBox* Input_Tray2024_Ctrl::getCheckBox_Openning_suit(int suit) {
         engine::Ref<engine::Label>& label = m_pLeadSuitLabels[static_cast<std::size_t>(suit)];
         label = engine::Label::create("0", PublicFunc_ui::getFontName_wy(),
                                       std::max(1.0f, 0.75f * size.height));
-        label->set_text_color(colour_of_strain(suit));
+        label->set_text_color(PublicFunc_ui::colour_of_strain(suit));
         label->set_position(0.66f * size.width, 0.5f * size.height);
         slot->add_child(label.get(), 100);
     }
@@ -394,11 +394,11 @@ void Input_Tray2024_Ctrl::show_played_summary() {
     const std::pair<std::string, engine::Color4B> parts[] = {
         {std::to_string(CBid_static::GetLevel_fromBid(contract)), ink},
         {CCard_brg::SuitID::GetText_suit(strain, true),
-         strain == 4 ? ink : colour_of_strain(strain)},
+         strain == 4 ? ink : PublicFunc_ui::colour_of_strain(strain)},
         {doubled + " " + CSeat_const::GetSeatName(declarer, false) + " · " +
              KK_CnEn::pickupText_byLag("首攻||lead||<其它>", language()) + " ",
          ink},
-        {CCard_brg::SuitID::GetText_suit(suit, true), colour_of_strain(suit)},
+        {CCard_brg::SuitID::GetText_suit(suit, true), PublicFunc_ui::colour_of_strain(suit)},
         {CCard_brg::Rank_card::Rank_to_Text(rank), ink},
     };
     const float font = PublicFunc_ui::getcalc_FontSize_Button();

@@ -35,21 +35,6 @@ constexpr const char* kSelectLead = "请选择首攻||Please select the opening 
 constexpr const char* kSelectResult = "请选择结果||Please select the result||<其它>";
 constexpr const char* kSure = "确 认||OK||<其它>";
 
-engine::Color4B strain_colour(int strain) {
-    switch (strain) {
-        case 0:
-            return engine::Color4B(48, 96, 0, 255);
-        case 1:
-            return engine::Color4B(229, 81, 11, 255);
-        case 2:
-            return engine::Color4B(203, 36, 32, 255);
-        case 3:
-            return engine::Color4B(19, 53, 143, 255);
-        default:
-            return engine::Color4B(0, 0, 0, 255);
-    }
-}
-
 bool selected(const engine::Ref<engine::CheckBox>& box) {
     return box && box->is_selected();
 }
@@ -138,8 +123,8 @@ engine::Label* Input_normal_Ctrl2024::getLabel_contract(int code) {
         const bool passed = code == kPassedOut;
         const std::string level =
             passed ? std::string() : std::to_string(CBid_static::GetLevel_fromBid(bid));
-        const engine::Color4B colour =
-            passed ? strain_colour(4) : strain_colour(CBid_static::GetSuitID_fromBid(bid));
+        const engine::Color4B colour = PublicFunc_ui::colour_of_strain(
+            passed ? CCard_brg::SuitID::kNoTrump : CBid_static::GetSuitID_fromBid(bid));
         // The level stands at 0.38 of the width and 0.55 of the height.
         slot = entry_boxes::make_label(getCheckBox_contract(code), level, 0.8f, 0.38f, 0.55f,
                                        colour, 10000);
@@ -189,7 +174,7 @@ engine::Label* Input_normal_Ctrl2024::getLabel_Suit_Rank(int suit) {
     engine::Ref<engine::Label>& slot = m_leadSuitLabels[suit];
     if (!slot) {
         slot = entry_boxes::make_label(getCheckBox_lead_suit(suit), "", 0.75f, 0.66f, 0.5f,
-                                       strain_colour(suit), 100);
+                                       PublicFunc_ui::colour_of_strain(suit), 100);
     }
     return slot.get();
 }

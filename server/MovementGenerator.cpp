@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <set>
 
 #include "server/EventLoader.h"
@@ -64,12 +65,38 @@ Plan mitchell(int n, EvenTables even, bool barometer) {
     return p;
 }
 
-// Board stations of a Howell: table k plays set (station[k] + r) in round
-// r. The pairs follow the round-robin circle (pair 2t-1 stays at table 1,
-// the others turn), so a pair meets at table k, in turn, pairs k apart on
-// the circle; the stations must then give each pair every set once. Tables
-// on one station share its set (a relay); fewer shared is better.
-std::vector<int> howell_stations(int tables) {
+// A Howell on the circle of 2n - 1 moving pairs: the stationary pair meets
+// pair r in round r at its table, and every other table k seats pairs
+// r + ns[k] and r + ew[k]. The differences ns[k] - ew[k], both ways, are
+// every step round the circle once, so that every pair meets every other
+// once.
+struct HowellSeats {
+    std::vector<int> ns;
+    std::vector<int> ew;
+    int stationary = 0;  // the table of the pair that stays
+};
+
+HowellSeats circle_seats(int tables) {
+    const int m = 2 * tables - 1;
+    HowellSeats h;
+    for (int k = 0; k < tables; ++k) {
+        h.ns.push_back(k == 0 ? 0 : k);
+        h.ew.push_back(k == 0 ? 0 : mod(-k, m));
+    }
+    return h;
+}
+
+// Board stations: table k plays set (station[k] + r) in round r, so a set
+// goes round the same path of tables (and stands out of play). A pair then
+// plays at table k the sets station[k] - ns[k] and station[k] - ew[k] past
+// its own number; these must be every set once. Tables on one station
+// share its set (a relay): the most distinct stations, or none at all when
+// `distinct_only` and some must be shared. `in_a_row`: stations 0 to n - 1
+// only, so that the sets can go down one table a round and the stands out
+// of play all sit between the first table and the last. The stationary
+// pair's table is searched as table 0 here.
+std::vector<int> howell_stations(const HowellSeats& h, bool distinct_only, bool in_a_row) {
+    const int tables = static_cast<int>(h.ns.size());
     const int m = 2 * tables - 1;
     std::vector<int> best;
     std::vector<int> tau;
@@ -78,16 +105,17 @@ std::vector<int> howell_stations(int tables) {
     std::function<bool(int)> walk = [&](int k) {
         if (k == tables) {
             const int distinct = static_cast<int>(std::set<int>(tau.begin(), tau.end()).size());
-            if (distinct > best_distinct) {
+            if (distinct > best_distinct && (!distinct_only || distinct == tables)) {
                 best_distinct = distinct;
                 best = tau;
             }
             return distinct == tables;  // nothing shared: stop looking
         }
-        for (int v = 0; v < m; ++v) {
-            const int a = k == 0 ? v : mod(v - k, m);
-            const int b = k == 0 ? v : mod(v + k, m);
+        for (int v = 0; v < (in_a_row ? tables : m); ++v) {
+            const int a = mod(v - h.ns[k], m);
+            const int b = k == 0 ? a : mod(v - h.ew[k], m);
             if (covered[a] || covered[b]) continue;
+            if (distinct_only && std::find(tau.begin(), tau.end(), v) != tau.end()) continue;
             covered[a] = covered[b] = true;
             tau.push_back(v);
             const bool done = walk(k + 1);
@@ -101,17 +129,142 @@ std::vector<int> howell_stations(int tables) {
     return best;
 }
 
+// A seating on the circle other than the plain one, with distinct
+// stations (in a row, when asked).
+bool howell_seats_for(int tables, bool in_a_row, HowellSeats* seats,
+                      std::vector<int>* stations) {
+    const int m = 2 * tables - 1;
+    HowellSeats h;
+    h.ns = {0};
+    h.ew = {0};
+    std::vector<bool> placed(m, false);
+    std::vector<bool> step(m, false);
+    placed[0] = true;
+    std::function<bool()> pair_up = [&]() {
+        int a = 1;
+        while (a < m && placed[a]) ++a;
+        if (a == m) {
+            std::vector<int> found = howell_stations(h, true, in_a_row);
+            if (found.empty()) return false;
+            // Table k + 1 on station k: each set goes down one table.
+            std::vector<int> order(tables);
+            for (int k = 0; k < tables; ++k) order[k] = k;
+            if (in_a_row) {
+                std::sort(order.begin(), order.end(),
+                          [&](int x, int y) { return found[x] < found[y]; });
+            }
+            *seats = HowellSeats{};
+            stations->clear();
+            for (int k : order) {
+                if (k == 0) seats->stationary = static_cast<int>(stations->size());
+                seats->ns.push_back(h.ns[k]);
+                seats->ew.push_back(h.ew[k]);
+                stations->push_back(found[k]);
+            }
+            return true;
+        }
+        for (int b = a + 1; b < m; ++b) {
+            const int d = mod(a - b, m);
+            if (placed[b] || step[d] || step[m - d]) continue;
+            placed[a] = placed[b] = step[d] = step[m - d] = true;
+            h.ns.push_back(a);
+            h.ew.push_back(b);
+            if (pair_up()) return true;
+            h.ns.pop_back();
+            h.ew.pop_back();
+            placed[a] = placed[b] = step[d] = step[m - d] = false;
+        }
+        return false;
+    };
+    return pair_up();
+}
+
+// Other seatings on the circle, for a size at which the plain circle
+// (pairs k and -k at table k) cannot give every table its own set: the
+// first whose stations are all distinct, with them; stations in a row
+// where a seating has them, the tables then numbered along them.
+bool howell_without_relay(int tables, HowellSeats* seats, std::vector<int>* stations) {
+    for (bool in_a_row : {true, false}) {
+        if (howell_seats_for(tables, in_a_row, seats, stations)) return true;
+    }
+    return false;
+}
+
+// Where no seating gives every table its own set in every round (three
+// tables), the published card keeps the tables apart until the last round,
+// when all of them play the one set not seen before. For the rounds before
+// it: which table each match of the circle takes, and its set, each pair
+// playing each set once, no two tables on one set in a round, and no table
+// on a set twice (a table has one result a board).
+std::optional<std::vector<std::vector<Entry>>> howell_last_round_relay(const HowellSeats& h) {
+    const int tables = static_cast<int>(h.ns.size());
+    const int m = 2 * tables - 1;
+    const int sets = m - 1;
+    std::vector<std::vector<Entry>> rounds(m, std::vector<Entry>(tables));
+    std::vector<std::vector<bool>> seen(m + 1, std::vector<bool>(sets, false));
+    std::vector<std::vector<bool>> in_round(m, std::vector<bool>(sets, false));
+    std::vector<std::vector<bool>> at_table(tables, std::vector<bool>(sets, false));
+    std::function<bool(int)> fill_round;
+    // Sets for the tables of round r from table k on, the matches placed.
+    std::function<bool(int, int)> fill_table = [&](int r, int k) {
+        if (k == tables) return fill_round(r + 1);
+        Entry& e = rounds[r][k];
+        for (int v = 0; v < sets; ++v) {
+            if (in_round[r][v] || at_table[k][v] || seen[e.ns][v] || seen[e.ew][v]) continue;
+            in_round[r][v] = at_table[k][v] = seen[e.ns][v] = seen[e.ew][v] = true;
+            e.set = v;
+            if (fill_table(r, k + 1)) return true;
+            in_round[r][v] = at_table[k][v] = seen[e.ns][v] = seen[e.ew][v] = false;
+        }
+        return false;
+    };
+    fill_round = [&](int r) {
+        if (r == m - 1) {
+            for (int k = 0; k < tables; ++k) {
+                rounds[r][k] = Entry{k == 0 ? m : mod(r + h.ns[k], m),
+                                     k == 0 ? r : mod(r + h.ew[k], m), sets, true};
+            }
+            return true;
+        }
+        std::vector<int> place(tables - 1);
+        for (int i = 0; i < tables - 1; ++i) place[i] = i + 1;
+        do {
+            rounds[r][0] = Entry{m, r, kNone, false};
+            for (int k = 1; k < tables; ++k) {
+                const int from = place[k - 1];
+                rounds[r][k] = Entry{mod(r + h.ns[from], m), mod(r + h.ew[from], m), kNone, false};
+            }
+            if (fill_table(r, 0)) return true;
+        } while (std::next_permutation(place.begin(), place.end()));
+        return false;
+    };
+    if (!fill_round(0)) return std::nullopt;
+    return rounds;
+}
+
+// Every table its own set where a seating allows it, and otherwise as few
+// rounds with tables sharing a set as the size allows: two tables share in
+// every round, three in the last one only.
 Plan howell(int tables) {
     Plan p;
     const int m = 2 * tables - 1;
     p.entrants = 2 * tables;
-    const std::vector<int> station = howell_stations(tables);
+    HowellSeats seats = circle_seats(tables);
+    std::vector<int> station = howell_stations(seats, false, false);
+    const bool shared = std::set<int>(station.begin(), station.end()).size() <
+                        static_cast<std::size_t>(tables);
+    if (shared && !howell_without_relay(tables, &seats, &station)) {
+        if (auto rounds = howell_last_round_relay(seats)) {
+            p.rounds = std::move(*rounds);
+            return p;
+        }
+    }
     for (int r = 0; r < m; ++r) {
         std::vector<Entry> round;
         for (int k = 0; k < tables; ++k) {
             Entry e;
-            e.ns = k == 0 ? m : mod(r + k, m);
-            e.ew = k == 0 ? r : mod(r - k, m);
+            e.ns = k == seats.stationary ? m : mod(r + seats.ns[k], m);
+            e.ew = mod(r + seats.ew[k], m);
             e.set = mod(station[k] + r, m);
             e.relay = std::count(station.begin(), station.end(), station[k]) > 1;
             round.push_back(e);
@@ -311,7 +464,7 @@ std::optional<Json::Value> MovementGenerator::event_file(const EventSetup& s, st
     }
     const int tables = static_cast<int>(plan.rounds.front().size());
     // One pair short: the last East-West pair of a Mitchell, the pair that
-    // would stay at table 1 of a Howell, so that the sit-out table stays put.
+    // would stay at its table in a Howell, so that the sit-out table stays put.
     const int playing = plan.pairs && setup.entrants != 0 ? setup.entrants
                         : plan.pairs                      ? plan.entrants
                                                           : setup.entrants;

@@ -13,15 +13,20 @@ Button_bb* Button_bb::CreateButton_20190721(const std::string& picture, const st
                                             SEL_CallFuncInt handler) {
     Button_bb* button = create_bb(picture, "", "");
     if (button == nullptr) return nullptr;
-    button->set_scale9_enabled(true);
-    button->set_title_color(engine::Color4B(216, 226, 228, 255));
-    button->set_title_font_size(PublicFunc_ui::getcalc_FontSize_Button());
-    button->set_title_font_name(PublicFunc_ui::getFontName_wy());
-    button->set_title_text(title);
-    button->set_tag(tag);
-    button->Set_SEL_CallFunc_INT(std::move(handler), target);
-    if (target != nullptr) target->add_child(button, 99, tag);
+    button->dress_20190721(title, tag, target, std::move(handler));
     return button;
+}
+
+void Button_bb::dress_20190721(const std::string& title, int tag, engine::Node* target,
+                               SEL_CallFuncInt handler) {
+    set_scale9_enabled(true);
+    set_title_color(engine::Color4B(216, 226, 228, 255));
+    set_title_font_size(PublicFunc_ui::getcalc_FontSize_Button());
+    set_title_font_name(PublicFunc_ui::getFontName_wy());
+    set_title_text(title);
+    set_tag(tag);
+    Set_SEL_CallFunc_INT(std::move(handler), target);
+    if (target != nullptr) target->add_child(this, 99, tag);
 }
 
 void Button_bb::Set_SEL_CallFunc_INT(SEL_CallFuncInt handler, engine::Node* target) {

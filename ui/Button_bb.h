@@ -33,6 +33,10 @@ public:
 protected:
     Button_bb() = default;
     friend class engine::Node;
+    // Everything CreateButton_20190721 does after making the button, for a
+    // subclass that makes a button of its own kind first.
+    void dress_20190721(const std::string& title, int tag, engine::Node* target,
+                        SEL_CallFuncInt handler);
 
 private:
     engine::Node* m_pTarget = nullptr;  // not owned: the button is its child

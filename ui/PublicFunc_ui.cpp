@@ -48,3 +48,18 @@ float PublicFunc_ui::legible_font_size() {
 std::string PublicFunc_ui::getFontName_wy() {
     return "fonts/SourceHanSansCN-Normal.otf";
 }
+
+engine::Color4B PublicFunc_ui::colour_of_strain(int strain) {
+    switch (strain) {
+        case 0:
+            return engine::Color4B(48, 96, 0, 255);
+        case 1:
+            return engine::Color4B(229, 81, 11, 255);
+        case 2:
+            return engine::Color4B(203, 36, 32, 255);
+        case 3:
+            return engine::Color4B(19, 53, 143, 255);
+        default:
+            return engine::Color4B(0, 0, 0, 255);
+    }
+}

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/base/Geometry.h"
+#include "engine/scene/Color.h"
 
 // The screen area every layout uses and the metrics derived from it. All of
 // them scale with the shorter side S of the screen rectangle, so the whole
@@ -25,4 +26,7 @@ class PublicFunc_ui {
     static float legible_font_size();
 
     static std::string getFontName_wy();
+    // Clubs green, diamonds orange, hearts red, spades blue, else black: the
+    // colours of the suit pictures, so that a drawn suit matches them.
+    static engine::Color4B colour_of_strain(int strain);
 };

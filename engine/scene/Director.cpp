@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -20,6 +19,7 @@
 #include "engine/scene/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TextInput.h"
+#include "util/Log.h"
 
 namespace engine {
 namespace {
@@ -59,16 +59,16 @@ bool Director::init_sdl() {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-        std::fprintf(stderr, "engine: SDL_Init failed: %s\n", SDL_GetError());
+        util::log(util::LogLevel::Error, "engine", "SDL_Init failed: %s", SDL_GetError());
         return false;
     }
     if (TTF_Init() != 0) {
-        std::fprintf(stderr, "engine: TTF_Init failed: %s\n", TTF_GetError());
+        util::log(util::LogLevel::Error, "engine", "TTF_Init failed: %s", TTF_GetError());
         SDL_Quit();
         return false;
     }
     if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
-        std::fprintf(stderr, "engine: PNG support missing: %s\n", IMG_GetError());
+        util::log(util::LogLevel::Error, "engine", "PNG support missing: %s", IMG_GetError());
     wake_event_ = SDL_RegisterEvents(1);
     wake_sem_ = SDL_CreateSemaphore(0);
     // Video drivers without a native wait (offscreen, dummy) make
@@ -358,7 +358,9 @@ bool Director::save_screenshot(const std::string& path) {
     bool ok = SDL_RenderReadPixels(view_->renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
                                    surface->pixels, surface->pitch) == 0;
     ok = ok && IMG_SavePNG(surface, path.c_str()) == 0;
-    if (!ok) std::fprintf(stderr, "engine: cannot save %s: %s\n", path.c_str(), SDL_GetError());
+    if (!ok)
+        util::log(util::LogLevel::Error, "engine", "cannot save %s: %s", path.c_str(),
+                  SDL_GetError());
     SDL_FreeSurface(surface);
     if (!view_->headless()) SDL_RenderPresent(view_->renderer());
     dirty_ = false;

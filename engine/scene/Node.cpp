@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstdio>
 
 #include "engine/scene/Director.h"
 #include "engine/scene/Renderer.h"
 #include "engine/scene/TextInput.h"
+#include "util/Log.h"
 
 namespace engine {
 namespace {
@@ -47,8 +47,9 @@ namespace {
 void report_tree_error(const char* what, const Node* child) {
     NodeInfo info;
     child->describe(info);
-    std::fprintf(stderr, "engine: error: add_child: %s (a %s%s%s%s)\n", what, info.type.c_str(),
-                 info.text.empty() ? "" : " \"", info.text.c_str(), info.text.empty() ? "" : "\"");
+    util::log(util::LogLevel::Error, "engine", "add_child: %s (a %s%s%s%s)", what,
+              info.type.c_str(), info.text.empty() ? "" : " \"", info.text.c_str(),
+              info.text.empty() ? "" : "\"");
 }
 
 }  // namespace

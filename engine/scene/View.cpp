@@ -1,6 +1,6 @@
 #include "engine/scene/View.h"
 
-#include <cstdio>
+#include "util/Log.h"
 
 namespace engine {
 namespace {
@@ -35,7 +35,7 @@ std::unique_ptr<View> View::create(const std::string& name, const ViewOptions& o
         SDL_CreateWindow(name.c_str(), options.placed ? options.x : SDL_WINDOWPOS_CENTERED,
                          options.placed ? options.y : SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!view->window_) {
-        std::fprintf(stderr, "engine: cannot create the window: %s\n", SDL_GetError());
+        util::log(util::LogLevel::Error, "engine", "cannot create the window: %s", SDL_GetError());
         return nullptr;
     }
     // Headless frames are read back pixel by pixel: the software renderer
@@ -47,7 +47,7 @@ std::unique_ptr<View> View::create(const std::string& name, const ViewOptions& o
     if (!view->renderer_ && !options.headless)
         view->renderer_ = SDL_CreateRenderer(view->window_, -1, SDL_RENDERER_SOFTWARE);
     if (!view->renderer_) {
-        std::fprintf(stderr, "engine: cannot create a renderer: %s\n", SDL_GetError());
+        util::log(util::LogLevel::Error, "engine", "cannot create a renderer: %s", SDL_GetError());
         return nullptr;
     }
     SDL_SetRenderDrawBlendMode(view->renderer_, SDL_BLENDMODE_BLEND);
@@ -73,7 +73,8 @@ void View::make_target() {
     target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                 target_w_, target_h_);
     if (!target_) {
-        std::fprintf(stderr, "engine: cannot create the frame texture: %s\n", SDL_GetError());
+        util::log(util::LogLevel::Error, "engine", "cannot create the frame texture: %s",
+                  SDL_GetError());
         return;
     }
     SDL_SetRenderTarget(renderer_, target_);

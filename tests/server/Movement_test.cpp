@@ -199,6 +199,82 @@ TEST(Movement, SevenTableMitchellMatchesThePublishedCard) {
     }
 }
 
+// The published 3-table Howell card, rounds 1 and 2 (table: pairs, set):
+//   1: 6-1 set 1, 4-3 set 2, 2-5 set 4;   2: 6-2 set 2, 5-4 set 1, 3-1 set 4.
+// Ours seats the same matches, round 1 with tables 2 and 3 swapped, and in
+// round 2 6-2 and 3-1 take the sets that 4-3 and 2-5 played in round 1, as
+// on the card. The card then has 3-1 play its table's set again, which a
+// table's one result a board rules out: ours brings that set from the
+// other table, and 4-5 take a set not yet in play where the card gives
+// them table 1's. As on the card, the fifth set comes in only in the last
+// round, shared by all three tables; before it no two tables share one.
+TEST(Movement, ThreeTableHowellFollowsThePublishedCard) {
+    const EventConfig e = generated(setup(MovementKind::Howell, 3, 2));
+    ASSERT_EQ(e.round_count(), 5);
+    auto pairs = [](int a, int b) { return std::pair<int, int>{std::min(a, b), std::max(a, b)}; };
+    auto match_of = [&](const server::Seating& s) {
+        return pairs(std::stoi(s.ns_team), std::stoi(s.ew_team));
+    };
+    // Round -> the set each match plays, by the match's pairs.
+    std::map<int, std::map<std::pair<int, int>, int>> set_by_match;
+    for (const auto& round : e.rounds) {
+        for (const auto& s : round.movement) set_by_match[round.number][match_of(s)] = set_of(s);
+    }
+    const struct {
+        int round, table, a, b;
+    } card[] = {{1, 1, 6, 1}, {1, 3, 4, 3}, {1, 2, 2, 5}, {2, 1, 6, 2}, {2, 2, 5, 4}, {2, 3, 3, 1}};
+    for (const auto& row : card) {
+        EXPECT_EQ(set_by_match[row.round].count(pairs(row.a, row.b)), 1u)
+            << row.round << ": " << row.a << "-" << row.b;
+        if (row.round == 1) {
+            EXPECT_EQ(match_of(*e.seating(1, row.table)), pairs(row.a, row.b)) << row.table;
+        }
+    }
+    for (const auto& [later, earlier] : {std::pair{std::pair{2, 6}, std::pair{3, 4}},
+                                         std::pair{std::pair{1, 3}, std::pair{2, 5}}}) {
+        EXPECT_EQ(set_by_match[2][later], set_by_match[1][earlier]) << later.first;
+    }
+    std::set<int> before_last;
+    for (const auto& round : e.rounds) {
+        std::set<int> sets;
+        for (const auto& s : round.movement) sets.insert(set_of(s));
+        if (round.number < 5) {
+            EXPECT_EQ(sets.size(), 3u) << round.number;
+            before_last.insert(sets.begin(), sets.end());
+        } else {
+            ASSERT_EQ(sets.size(), 1u);
+            EXPECT_EQ(before_last.count(*sets.begin()), 0u);
+            for (const auto& s : round.movement) EXPECT_TRUE(s.relay) << s.table;
+        }
+    }
+}
+
+// Tables share a set only where the size leaves no other way: two tables
+// in every round, three in the last one. The 5-table card's sets go down
+// one table a round, four of them out of play between tables 1 and 5.
+TEST(Movement, HowellTablesShareASetOnlyWhereTheSizeForcesIt) {
+    const struct {
+        int tables, rounds_shared;
+    } cases[] = {{2, 3}, {3, 1}, {4, 0}, {5, 0}, {6, 0}, {7, 0}};
+    for (const auto& c : cases) {
+        const EventConfig e = generated(setup(MovementKind::Howell, c.tables, 1));
+        int shared = 0;
+        for (const auto& round : e.rounds) {
+            std::set<int> sets;
+            for (const auto& s : round.movement) sets.insert(set_of(s));
+            shared += sets.size() < round.movement.size() ? 1 : 0;
+        }
+        EXPECT_EQ(shared, c.rounds_shared) << c.tables;
+    }
+    const EventConfig five = generated(setup(MovementKind::Howell, 5, 1));
+    for (const auto& round : five.rounds) {
+        for (int table = 1; table <= 5; ++table) {
+            const int set = set_of(*five.seating(round.number, table));
+            EXPECT_EQ(set, (table - 1 + round.number - 1) % 9 + 1) << round.number << "/" << table;
+        }
+    }
+}
+
 TEST(Movement, ShortenedMovementsAndRoundModesFollowTheSetup) {
     EventSetup s = setup(MovementKind::Mitchell, 5, 3);
     s.rounds = 3;
