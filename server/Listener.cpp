@@ -155,6 +155,13 @@ private:
             return;
         }
         enter(State::Answering);
+        HandledRequest handled;
+        if (owner_.on_read_ && owner_.on_read_({&request_, peer_}, &handled)) {
+            owner_.log_.request(handled.table, handled.message, handled.log_text,
+                                handled.outcome == Outcome::Accepted ? std::string() : peer_);
+            handle_answer(std::move(handled));
+            return;
+        }
         owner_.submit({{&request_, peer_}, shared_from_this()});
     }
 

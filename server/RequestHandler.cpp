@@ -52,9 +52,34 @@ HandledRequest RequestHandler::handle(const CommMsg_kk& request, const std::stri
     return std::move(handle_batch({{&request, peer}}).front());
 }
 
+bool RequestHandler::reads_only(int message) {
+    switch (message) {
+        case msg::kMovementSheet:
+        case msg::kBoardList:
+        case msg::kLineUpForm:
+        case msg::kHandRecord:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool RequestHandler::try_handle_read(const IncomingRequest& request, HandledRequest* out) {
+    if (!reads_only(request.message->Get_yaMsgID())) return false;
+    std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock()) return false;
+    *out = std::move(handle_locked({request}).front());
+    return true;
+}
+
 std::vector<HandledRequest> RequestHandler::handle_batch(
     const std::vector<IncomingRequest>& requests) {
     std::lock_guard<std::mutex> lock(mutex_);
+    return handle_locked(requests);
+}
+
+std::vector<HandledRequest> RequestHandler::handle_locked(
+    const std::vector<IncomingRequest>& requests) {
     std::vector<HandledRequest> out(requests.size());
     // Without a batch (the database busy with a reader that holds it) each
     // write commits on its own, which is slower but as safe.
