@@ -21,8 +21,11 @@
 #include "net/CommMsg_kk.h"
 #include "net/JsonFunc_std.h"
 #include "net/SendRcvBinary_onePacket_wy.h"
+#include "support/WireValues.h"
 
 namespace load {
+
+using test_support::k;
 
 using Clock = std::chrono::steady_clock;
 constexpr int kPort = 9975;
@@ -97,7 +100,7 @@ inline sockaddr_in source_address(int index) {
 
 // One request cycle: connect (from `from` when given), send, read the whole
 // answer, close.
-inline bool cycle(const char* address, CommMsg_kk& request, CommMsg_kk* answer,
+inline bool cycle(const std::string& address, CommMsg_kk& request, CommMsg_kk* answer,
                   const sockaddr_in* from = nullptr) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return false;
@@ -109,7 +112,7 @@ inline bool cycle(const char* address, CommMsg_kk& request, CommMsg_kk* answer,
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(kPort);
-    inet_pton(AF_INET, address, &to.sin_addr);
+    inet_pton(AF_INET, address.c_str(), &to.sin_addr);
     bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
     SendRcvBinary_onePacket_wy packet;
     packet.Put_CommMessage(&request);
@@ -177,7 +180,7 @@ struct Spread {
 // boards first_board .. first_board + boards - 1 at once, each board: open,
 // six calls, result. A request without an answer counts as a failure, and
 // with `check_answers` also one whose answer is a refusal.
-inline Measured run_terminals(const char* address, int first_recorder, int terminals,
+inline Measured run_terminals(const std::string& address, int first_recorder, int terminals,
                               int first_board, int boards, bool check_answers = true,
                               Spread spread = Spread()) {
     Measured m;
@@ -213,9 +216,9 @@ inline Measured run_terminals(const char* address, int first_recorder, int termi
                     bidding.ReceiveOneBid(static_cast<char>(bid), false);
                 }
                 Json::Value record;
-                record["3"] = board;
-                record["13"] = -1;
-                record["15"] = 99;
+                record[k(key::kInputBoardNum)] = board;
+                record[k(key::kInputDeclarer)] = -1;
+                record[k(key::kInputLead)] = CCard_brg::kLastCard;
                 CommMsg_kk result = base(141, t);
                 JsonFunc_std::AddItem_JsonValue(&result, 85, &record);
                 timed(result, 111);

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "tests/app/ScriptedPeer.h"
+#include "support/ScriptedPeer.h"
 
 namespace bench_support {
 

@@ -1,1 +1,1 @@
-set(BENCH_LIBS bridge net util)
+set(BENCH_LIBS bridge net util test_support)

@@ -14,17 +14,18 @@
 #include "bridge/BoardOne_InputData.h"
 #include "net/CommMsg_kk.h"
 #include "net/JsonFunc_std.h"
+#include "support/WireValues.h"
 
 namespace {
 
-constexpr char kPass = 67;
-constexpr char kDouble = 68;
-constexpr char kRedouble = 69;
+using test_support::call;
 
 // 1C P 1H P 2C P 2H P 3C P 3NT P: twelve calls, a few of them alerted.
 std::string typical_bidding() {
     BidList_data_zr list;
-    const char calls[] = {32, kPass, 34, kPass, 37, kPass, 39, kPass, 42, kPass, 46, kPass};
+    constexpr char P = CBid_static::kPass;
+    const char calls[] = {call(1, 0), P, call(1, 2), P, call(2, 0), P,
+                          call(2, 2), P, call(3, 0), P, call(3, 4), P};
     for (int i = 0; i < 12; ++i) list.ReceiveOneBid(calls[i], i % 5 == 2);
     return list.BidList_2_str("", true);
 }
@@ -194,8 +195,8 @@ BENCHMARK(BM_History115_DecodeCopying);
 // still open after forty calls.
 BidList_data_zr forty_call_auction() {
     BidList_data_zr list;
-    for (char bid = 32; bid < 42; ++bid) {
-        for (char call : {bid, kDouble, kRedouble, kPass}) {
+    for (char bid = CBid_static::kFirstBid; bid < CBid_static::kFirstBid + 10; ++bid) {
+        for (char call : {bid, CBid_static::kDouble, CBid_static::kRedouble, CBid_static::kPass}) {
             if (!list.IsYouXiaoBid(call).empty()) std::abort();
             list.ReceiveOneBid(call, false);
         }
@@ -208,7 +209,7 @@ void BM_IsYouXiaoBid_AllCallsAfter40(benchmark::State& state) {
     BidList_data_zr list = forty_call_auction();
     for (auto _ : state) {
         std::size_t refused = 0;
-        for (int code = 32; code <= 69; ++code)
+        for (int code = CBid_static::kFirstBid; code <= CBid_static::kRedouble; ++code)
             refused += list.IsYouXiaoBid(static_cast<char>(code)).empty() ? 0 : 1;
         benchmark::DoNotOptimize(refused);
     }

@@ -11,28 +11,29 @@
 // Both servers are warmed up by one board that is not counted; the three
 // measured boards alternate which server goes first.
 //
-// Addresses: the server without console on 127.0.2.30, the one with it on
-// 127.0.2.31 (terminals' port 9975, console 18100).
+// Addresses: the server without console and the one with it each on an
+// address handed out to this run (terminals' port 9975, console 18100).
 #include <sys/resource.h>
 
 #include <filesystem>
 #include <memory>
 
 #include "bench/LoadTerminals.h"
-#include "tests/server/HttpClient_support.h"
 #include "server/ConsoleHost.h"
 #include "server/EventLoader.h"
 #include "server/Listener.h"
 #include "server/RequestHandler.h"
 #include "server/RequestLog.h"
 #include "server/Storage.h"
+#include "support/HttpClient.h"
+#include "support/Loopback.h"
 
 namespace {
 
 constexpr int kTables = 100;
 constexpr int kTerminals = 200;
-constexpr const char* kPlainAddress = "127.0.2.30";
-constexpr const char* kConsoleAddress = "127.0.2.31";
+const std::string kPlainAddress = test_support::loopback_address();
+const std::string kConsoleAddress = test_support::loopback_address();
 constexpr int kConsolePort = 18100;
 
 std::int64_t wall_us() {
@@ -82,7 +83,7 @@ struct Served {
 
 // Both halves of the terminals at once: recorders 1..100 play board
 // `board`, recorders 101..200 board `board + 4`, of the same tables.
-load::Measured phase(const char* address, int board) {
+load::Measured phase(const std::string& address, int board) {
     load::Measured halves[2];
     std::thread other([&] { halves[1] = load::run_terminals(address, kTables + 1, kTables, board + 4, 1); });
     halves[0] = load::run_terminals(address, 1, kTables, board, 1);

@@ -1,7 +1,7 @@
 // Peak resident memory of the terminal after what a hostile server sends,
 // beside the same terminal after an ordinary session, in the same run and
 // interleaved (ABAB), each a run of the real program (`table-terminal
-// --headless --script`) against a scripted peer on 127.0.40.200:
+// --headless --script`) against a scripted peer on a handed-out address:
 //  - ordinary: a refresh with the usual names, a second refresh, a tray
 //    board with a four-call bidding;
 //  - hostile: a refresh whose home team is named with a megabyte, a
@@ -27,9 +27,16 @@
 #include "engine/base/FileUtils.h"
 #include "net/JsonFunc_std.h"
 #include "net/Protocol.h"
-#include "tests/app/ScriptedPeer.h"
+#include "support/Loopback.h"
+#include "support/ScriptedPeer.h"
+#include "support/WireValues.h"
 
 namespace {
+
+using test_support::k;
+using test_support::board::kBidding;
+using test_support::board::kBoardNum;
+using test_support::board::kElectronicBidBox;
 
 namespace fs = std::filesystem;
 using bench_support::centre_of_tag;
@@ -39,8 +46,7 @@ using bench_support::run;
 using bench_support::Run;
 using bench_support::write_file;
 
-constexpr const char* kPeerAddress = "127.0.40.200";
-constexpr char kPass = 67;
+const std::string kPeerAddress = test_support::loopback_address();
 constexpr int kBoardCalls = 100000;
 
 Json::Value board_list(const std::string& home) {
@@ -69,14 +75,14 @@ Json::Value tray_board(int calls) {
     for (int i = 0; i < calls; ++i) {
         // An opening 1♠ and passes: legal for four calls, far past any
         // auction for a hundred thousand.
-        bidding.push_back(i == 0 ? static_cast<char>(35) : kPass);
+        bidding.push_back(i == 0 ? test_support::call(1, 3) : CBid_static::kPass);
         bidding.push_back(' ');
     }
     Json::Value record(Json::objectValue);
-    record["1"] = 1;
-    record["3"] = 1;
-    record["21"] = bidding;
-    a["85"] = record;
+    record[k(kElectronicBidBox)] = 1;
+    record[k(kBoardNum)] = 1;
+    record[k(kBidding)] = bidding;
+    a[k(key::kRecord)] = record;
     return a;
 }
 
@@ -111,7 +117,7 @@ int main(int argc, char** argv) {
     const fs::path data = work / "data";
     test_support::ScriptedPeer peer(kPeerAddress);
     if (!peer.listening()) {
-        std::fprintf(stderr, "hostile_memory: cannot listen on %s\n", kPeerAddress);
+        std::fprintf(stderr, "hostile_memory: cannot listen on %s\n", kPeerAddress.c_str());
         return 1;
     }
     const std::string ordinary_list =

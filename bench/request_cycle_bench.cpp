@@ -28,14 +28,15 @@
 #include "net/JsonFunc_std.h"
 #include "net/Protocol.h"
 #include "net/SendRcvBinary_onePacket_wy.h"
-#include "tests/app/ScriptedPeer.h"
+#include "support/Loopback.h"
+#include "support/ScriptedPeer.h"
 #include "ui/Button_bb.h"
 #include "util/Clock.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr const char* kAddress = "127.0.47.10";
+const std::string kAddress = test_support::loopback_address();
 
 Json::Value board_list(int boards) {
     Json::Value a(Json::objectValue);
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
                       [](const Json::Value&) { return board_list(8 + (n++ % 3)); });
     });
     if (!peer.ready()) {
-        std::fprintf(stderr, "request_cycle_bench: no peer on %s\n", kAddress);
+        std::fprintf(stderr, "request_cycle_bench: no peer on %s\n", kAddress.c_str());
         return 1;
     }
     HelloWorld* scene = bench_support::launch_terminal(kAddress, "cycle");
@@ -130,7 +131,7 @@ int main(int argc, char** argv) {
     std::printf(
         "request cycle, Refresh to the board list on screen, %d cycles, peer on %s in its "
         "own process\n",
-        cycles, kAddress);
+        cycles, kAddress.c_str());
     std::printf(
         "timed from the tap's release (SDL mouse events through Director::step) to the end "
         "of the first frame drawn that shows the answer\n");

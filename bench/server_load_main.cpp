@@ -23,9 +23,10 @@
 // An event numbers its tables 1 to 999: beyond 999 terminals two or more
 // share a table, each on boards of its own.
 //
-// Addresses: the server listens on 127.0.0.60, the echo on 127.0.0.61, the
-// one --against names on 127.0.0.62, all on port 9975; the terminals connect from 127.1.0.1
-// onwards.
+// Addresses: the scoring server, the echo and the one --against names
+// each listen on an address handed out to this run, all on port 9975; the
+// terminals connect from 127.1.0.1 onwards (sources that only these
+// servers see).
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
@@ -46,6 +47,7 @@
 
 #include "bench/BenchReport.h"
 #include "bench/LoadTerminals.h"
+#include "support/Loopback.h"
 
 #ifndef TT_SCORING_SERVER
 #define TT_SCORING_SERVER "scoring-server"
@@ -56,9 +58,9 @@
 
 namespace {
 
-constexpr const char* kServerAddress = "127.0.0.60";
-constexpr const char* kEchoAddress = "127.0.0.61";
-constexpr const char* kAgainstAddress = "127.0.0.62";
+const std::string kServerAddress = test_support::loopback_address();
+const std::string kEchoAddress = test_support::loopback_address();
+const std::string kAgainstAddress = test_support::loopback_address();
 constexpr int kMaxTables = 999;
 
 // "0-1,4" as taskset reads it; nullopt when it does not parse, an empty
@@ -117,14 +119,14 @@ public:
     Child& operator=(const Child&) = delete;
 
     // Waits until `address` takes connections, or the child has ended.
-    bool serving(const char* address) const {
+    bool serving(const std::string& address) const {
         for (int i = 0; i < 500 && pid_ > 0; ++i) {
             if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return false;
             const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
             sockaddr_in to{};
             to.sin_family = AF_INET;
             to.sin_port = htons(load::kPort);
-            inet_pton(AF_INET, address, &to.sin_addr);
+            inet_pton(AF_INET, address.c_str(), &to.sin_addr);
             const bool up = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
             ::close(fd);
             if (up) return true;

@@ -36,8 +36,10 @@
 #include "net/Protocol.h"
 #include "net/SendRcvBinary_onePacket_wy.h"
 #include "panels/Input_Tray2024_Ctrl.h"
-#include "tests/app/RealServer.h"
-#include "tests/app/ScriptedPeer.h"
+#include "support/Loopback.h"
+#include "support/RealServer.h"
+#include "support/ScriptedPeer.h"
+#include "support/WireValues.h"
 #include "ui/Button_bb.h"
 #include "util/Clock.h"
 
@@ -46,11 +48,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kAddress = "127.0.47.12";
-constexpr int kPass = 67;
-constexpr int call_code(int level, int strain) {
-    return 27 + 5 * level + strain;
-}
+const std::string kAddress = test_support::loopback_address();
+using test_support::call;
+using test_support::kPass;
 
 // The terminal as the program launches it, headless, and the taps of a
 // player on it.
@@ -172,7 +172,7 @@ bool play_board(Driver& t, Samples& s) {
             button, [&] { return t.scene()->is_tray_visible(); }, s.by_kind["board"],
             s.floors.write, s.floors.write_samples))
         return false;
-    for (int code : {call_code(1, 4), kPass, call_code(3, 4), kPass, kPass, kPass}) {
+    for (int code : {call(1, 4), kPass, call(3, 4), kPass, kPass, kPass}) {
         const std::size_t calls = t.tray()->bid_list().m_vecBid.size();
         if (!t.tap(t.tray()->getBtn_CallBidBox_())) return false;
         if (code == kPass) {
@@ -298,7 +298,7 @@ int main(int argc, char** argv) {
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%d boards at one table against the scoring server on %s\n", boards, kAddress);
+    std::printf("%d boards at one table against the scoring server on %s\n", boards, kAddress.c_str());
     std::printf(
         "each cycle timed from the tap's release (SDL mouse events through "
         "Director::step) to the end of the first frame that shows its answer; each "

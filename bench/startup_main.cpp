@@ -38,7 +38,8 @@
 #include "engine/base/FontLocator.h"
 #include "net/JsonFunc_std.h"
 #include "net/Protocol.h"
-#include "tests/app/ScriptedPeer.h"
+#include "support/Loopback.h"
+#include "support/ScriptedPeer.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ using bench_support::spawn;
 using bench_support::write_file;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kPeerAddress = "127.0.3.10";
+const std::string kPeerAddress = test_support::loopback_address();
 constexpr int kBoards = 36;
 constexpr int kStillSeconds = 5;
 
@@ -129,7 +130,7 @@ int main(int argc, char** argv) {
     const fs::path data = work / "data";
     test_support::ScriptedPeer peer(kPeerAddress);
     if (!peer.listening()) {
-        std::fprintf(stderr, "startup: cannot listen on %s\n", kPeerAddress);
+        std::fprintf(stderr, "startup: cannot listen on %s\n", kPeerAddress.c_str());
         return 1;
     }
     peer.answer_with(msg::kBoardList, [](const Json::Value&) { return board_list(kBoards); });

@@ -16,9 +16,10 @@
 //
 // Without an argument it runs this build's server; any scoring-server
 // taking --event, --db, --listen and --http can be measured the same way.
-// Addresses: the server on 127.0.42.60 (terminals 9975, console 18460), the
-// idle crowd from 127.0.142.1-150, the fresh tablet from 127.0.143.1, the
-// terminals from 127.1.0.1-24.
+// Addresses: the server on an address handed out to this run (terminals
+// 9975, console 18460), the idle crowd from 127.0.142.1-150, the fresh
+// tablet from 127.0.143.1, the terminals from 127.1.0.1-24 (sources only
+// that server sees).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -34,13 +35,14 @@
 #include <map>
 
 #include "bench/LoadTerminals.h"
-#include "tests/server/HttpClient_support.h"
+#include "support/HttpClient.h"
+#include "support/Loopback.h"
 
 extern char** environ;
 
 namespace {
 
-constexpr const char* kServer = "127.0.42.60";
+const std::string kServer = test_support::loopback_address();
 constexpr int kConsolePort = 18460;
 // Two terminals a table.
 constexpr int kTables = 12;
@@ -83,7 +85,7 @@ int connect_to(const std::string& from, int port, int timeout_ms) {
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(static_cast<uint16_t>(port));
-    inet_pton(AF_INET, kServer, &to.sin_addr);
+    inet_pton(AF_INET, kServer.c_str(), &to.sin_addr);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 && errno != EINPROGRESS) {
         ::close(fd);
         return -1;
@@ -124,7 +126,7 @@ public:
         const std::string event = (dir / "event.json").string();
         const std::string db = (dir / "event.db").string();
         const std::string log = (dir / "server.log").string();
-        const std::string http = std::string(kServer) + ":" + std::to_string(kConsolePort);
+        const std::string http = kServer + ":" + std::to_string(kConsolePort);
         std::vector<std::string> args = {binary,     "--event", event,    "--db", db,
                                          "--listen", kServer,   "--http", http};
         std::vector<char*> argv;
@@ -238,7 +240,7 @@ private:
         if (m.fd < 0) return;
         const std::string head = m.kind == Kind::Slow
                                      ? std::string("GET /login HTTP/1.1\r\nHost: slow\r\nX-Slow: ")
-                                     : "GET /api/events HTTP/1.1\r\nHost: " + std::string(kServer) +
+                                     : "GET /api/events HTTP/1.1\r\nHost: " + kServer +
                                            ":" + std::to_string(kConsolePort) +
                                            "\r\nCookie: " + cookie_ + "\r\n\r\n";
         if (!send_all(m.fd, head, 1000)) {

@@ -36,14 +36,18 @@
 #include "net/Protocol.h"
 #include "net/SendRcvBinary_onePacket_wy.h"
 #include "panels/Input_Tray2024_Ctrl.h"
-#include "tests/app/ScriptedPeer.h"
+#include "support/Loopback.h"
+#include "support/ScriptedPeer.h"
+#include "support/WireValues.h"
 #include "ui/PublicFunc_ui.h"
 #include "util/Clock.h"
 
 namespace {
 
+using test_support::k;
+
 using Clock = std::chrono::steady_clock;
-constexpr const char* kPeerAddress = "127.0.47.11";
+const std::string kPeerAddress = test_support::loopback_address();
 
 std::string long_auction() {
     std::string text;
@@ -81,12 +85,12 @@ int main(int argc, char** argv) {
         p.answer_with(msg::kBid, [](const Json::Value& req) {
             Json::Value a(Json::objectValue);
             a["pub_MsgID"] = msg::kBid;
-            a["27"] = req["27"];
+            a[k(key::kBid)] = req[k(key::kBid)];
             return a;
         });
     });
     if (!peer.ready()) {
-        std::fprintf(stderr, "tray_bench: no peer on %s\n", kPeerAddress);
+        std::fprintf(stderr, "tray_bench: no peer on %s\n", kPeerAddress.c_str());
         return 1;
     }
     HelloWorld* scene = bench_support::launch_terminal(kPeerAddress, "tray-bench");
@@ -202,7 +206,7 @@ int main(int argc, char** argv) {
         "a call's cycle, timed from the send button's release (SDL mouse events through "
         "Director::step) to the end of the first frame that shows the card; peer on %s in "
         "its own process:\n",
-        kPeerAddress);
+        kPeerAddress.c_str());
     row("cycle", cycle);
     row("floor: plain round trip + that frame, drawn", cycle_floor);
     ratio("cycle / floor", cycle, cycle_floor, 1.5);

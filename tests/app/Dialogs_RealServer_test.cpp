@@ -2,13 +2,12 @@
 // the demo event: the line-up, the movement sheet of another round, the bid
 // list with times, the history check and clearing input, with the TD
 // password and with a wrong one.
-// Loopback address: the server at 127.0.7.250.
 #include <arpa/inet.h>
 
 #include <memory>
 
 #include "Dialogs_scenario.h"
-#include "RealServer.h"
+#include "RealServerTest.h"
 #include "TerminalHarness.h"
 #include "app/HelloWorld.h"
 #include "bridge/BidList_data_zr.h"
@@ -25,27 +24,14 @@
 namespace test_support {
 namespace {
 
-class DialogsRealServer : public DialogScenario {
+class DialogsRealServer : public RealServerTest<DialogScenario> {
 protected:
-    std::string peer_address() const override { return "127.0.7.250"; }
     bool use_scripted_peer() const override { return false; }
 
     void SetUp() override {
-        DialogScenario::SetUp();
-        if (HasFatalFailure()) return;
-        td_password_ = event_td_password(TT_DEMO_EVENT);
+        td_password_ = td_password();
         ASSERT_FALSE(td_password_.empty());
-        server_ = std::make_unique<RealServer>(TT_SCORING_SERVER, TT_DEMO_EVENT, peer_address());
-        ASSERT_TRUE(server_->serving()) << server_->log();
-    }
-
-    void TearDown() override {
-        DialogScenario::TearDown();
-        if (!server_) return;
-        // The server's log never holds the TD password.
-        EXPECT_EQ(server_->log().find(td_password_), std::string::npos)
-            << "the password is in the log";
-        server_.reset();
+        RealServerTest::SetUp();
     }
 
     // Waits for every answer, then for a notes box with `text`.
@@ -64,7 +50,6 @@ protected:
     }
 
     std::string td_password_;
-    std::unique_ptr<RealServer> server_;
 };
 
 TEST_F(DialogsRealServer, EveryDialogDoesItsWorkAgainstTheDemoEvent) {

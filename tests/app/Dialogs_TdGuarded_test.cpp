@@ -1,7 +1,6 @@
 // The TD-guarded commands and the bid list viewer against a scripted peer:
 // the re-check password, clearing input, calling the TD, and the bidding
 // with times.
-// Loopback addresses: 127.0.7.10 and up, one per test.
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -19,6 +18,7 @@
 #include "engine/scene/EditBox.h"
 #include "net/JsonFunc_std.h"
 #include "net/Protocol.h"
+#include "support/WireValues.h"
 #include "ui/PublicFunc_ui.h"
 
 namespace test_support {
@@ -29,10 +29,6 @@ constexpr const char* kBoardRefusal = "Please select the board.";
 
 class TdDialogs : public DialogScenario {
 protected:
-    std::string peer_address() const override {
-        return "127.0.7." + std::to_string(10 + test_index());
-    }
-
     // No visible node of the scene shows `secret`.
     void expect_nowhere_shown(const std::string& secret) {
         const std::string text = JsonFunc_std::to_string(&static_cast<const Json::Value&>(dump()));
@@ -85,8 +81,8 @@ TEST_F(TdDialogs, ReCheckRefusesOneLetterAndSendsASingleChineseCharacter) {
     ASSERT_TRUE(wait_sent(msg::kRecheck));
     const auto sent_recheck = sent(msg::kRecheck);
     ASSERT_EQ(sent_recheck.size(), 1u);
-    EXPECT_EQ(sent_recheck[0]["23"].asString(), "裁");
-    EXPECT_EQ(sent_recheck[0]["2"].asString(), "DEMO2026");
+    EXPECT_EQ(sent_recheck[0][k(key::kTdPassword)].asString(), "裁");
+    EXPECT_EQ(sent_recheck[0][k(key::kJoinCode)].asString(), "DEMO2026");
     EXPECT_EQ(find_node("Dlg_InputPWD_TD"), nullptr);
     // Nor is it in any file the terminal wrote.
     for (const auto& f : std::filesystem::recursive_directory_iterator(data_dir())) {
@@ -181,12 +177,12 @@ TEST_F(TdDialogs, TickedBoardsGoAsARangeTextWithTheFlagsOfTheMode) {
         ASSERT_TRUE(tap(dlg->GetButton_sure()));
         ASSERT_TRUE(wait_sent(msg::kClearInput, ++expected));
         const Json::Value m = sent(msg::kClearInput).back();
-        EXPECT_EQ(m["25"].asString(), "1~3,5");
-        EXPECT_EQ(m["23"].asString(), c.password);
-        EXPECT_EQ(m.isMember("82"), c.tick_clear_bids);
-        EXPECT_EQ(m.isMember("89"), c.cancel_mode);
+        EXPECT_EQ(m[k(key::kBoardRange)].asString(), "1~3,5");
+        EXPECT_EQ(m[k(key::kTdPassword)].asString(), c.password);
+        EXPECT_EQ(m.isMember(k(key::kClearBids)), c.tick_clear_bids);
+        EXPECT_EQ(m.isMember(k(key::kCancelTimeout)), c.cancel_mode);
         if (c.cancel_mode) {
-            EXPECT_EQ(m["89"].asInt(), 1);
+            EXPECT_EQ(m[k(key::kCancelTimeout)].asInt(), 1);
         }
         EXPECT_EQ(find_node("Dlg_ClearInput"), nullptr);
     }
@@ -207,12 +203,12 @@ TEST_F(TdDialogs, ClearInputFromTheMenuOpensOnTheServersListAndKeepsTheBoardButt
                                                {7, true},
                                                {8, true},
                                                {9, true}});
-    for_clear["82"] = 1;
+    for_clear[k(key::kForClearInput)] = 1;
     peer().answer(msg::kBoardList, for_clear);
     open_menu_command("Clear input");
     ASSERT_TRUE(wait_sent(msg::kBoardList, 2));
-    EXPECT_EQ(sent(msg::kBoardList)[1]["82"].asInt(), 1);
-    EXPECT_FALSE(sent(msg::kBoardList)[1].isMember("89"));
+    EXPECT_EQ(sent(msg::kBoardList)[1][k(key::kForClearInput)].asInt(), 1);
+    EXPECT_FALSE(sent(msg::kBoardList)[1].isMember(k(key::kCancelTimeout)));
     ASSERT_TRUE(run_until([&] { return find_node("Dlg_ClearInput") != nullptr; }));
     auto* dlg = static_cast<Dlg_ClearInput*>(find_node("Dlg_ClearInput"));
     EXPECT_EQ(scene()->board_buttons().size(), 3u);
@@ -240,12 +236,12 @@ TEST_F(TdDialogs, ClearInputFromTheMenuOpensOnTheServersListAndKeepsTheBoardButt
 TEST_F(TdDialogs, CancelTimeoutFromTheMenuAsksInThatModeAndHidesTheClearBidsBox) {
     start();
     Json::Value for_cancel = board_list_answer({{3, true}, {4, true}});
-    for_cancel["82"] = 1;
-    for_cancel["89"] = 1;
+    for_cancel[k(key::kForClearInput)] = 1;
+    for_cancel[k(key::kCancelTimeout)] = 1;
     peer().answer(msg::kBoardList, for_cancel);
     open_menu_command("Cancel timeout board");
     ASSERT_TRUE(wait_sent(msg::kBoardList));
-    EXPECT_EQ(sent(msg::kBoardList)[0]["89"].asInt(), 1);
+    EXPECT_EQ(sent(msg::kBoardList)[0][k(key::kCancelTimeout)].asInt(), 1);
     ASSERT_TRUE(run_until([&] { return find_node("Dlg_ClearInput") != nullptr; }));
     auto* dlg = static_cast<Dlg_ClearInput*>(find_node("Dlg_ClearInput"));
     EXPECT_TRUE(dlg->get_bCancelTimeoutBoard());
@@ -279,9 +275,9 @@ TEST_F(TdDialogs, WhileTheTrayIsShownUndoAndTheBidListTakeItsBoard) {
     start();
     Json::Value board = answer_message(msg::kBoardDetail);
     Json::Value record(Json::objectValue);
-    record["1"] = 1;
-    record["3"] = 6;
-    board["85"] = record;
+    record[k(board::kElectronicBidBox)] = 1;
+    record[k(board::kBoardNum)] = 6;
+    board[k(key::kRecord)] = record;
     peer().answer(msg::kBoardDetail, board);
     scene()->OnBtn_BoardNum_newfunc(6);
     ASSERT_TRUE(run_until([&] { return scene()->is_tray_visible(); }));
@@ -307,10 +303,6 @@ TEST_F(TdDialogs, WhileTheTrayIsShownUndoAndTheBidListTakeItsBoard) {
 
 class BidListViewer : public TdDialogs {
 protected:
-    std::string peer_address() const override {
-        return "127.0.7." + std::to_string(40 + test_index());
-    }
-
     Dlg_BidList* viewer() { return scene()->getDlg_BidList(); }
 
     // The column (0 W .. 3 S) a cell stands in.
@@ -444,8 +436,8 @@ TEST_F(BidListViewer, OkChecksPasswordAndBoardSendsEveryTimeAndNeverCloses) {
         }
         ASSERT_TRUE(wait_sent(msg::kBidListWithTimes, ++expected));
         const Json::Value m = sent(msg::kBidListWithTimes).back();
-        EXPECT_EQ(m["25"].asInt(), c.sent_board);
-        EXPECT_EQ(m["23"].asString(), "td-demo");
+        EXPECT_EQ(m[k(key::kBoardNum)].asInt(), c.sent_board);
+        EXPECT_EQ(m[k(key::kTdPassword)].asString(), "td-demo");
     }
     EXPECT_EQ(sent(msg::kBidListWithTimes).size(), 3u);
 

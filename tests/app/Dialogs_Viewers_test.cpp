@@ -1,7 +1,5 @@
 // The line-up, the history check and the movement sheet against a scripted
 // peer, with screenshots of every dialog in both languages.
-// Loopback addresses, one per test: 127.0.7.70 and up (scenarios),
-// 127.0.7.100 and up (English pictures), 127.0.7.110 and up (Chinese).
 #include <climits>
 #include <set>
 
@@ -23,6 +21,7 @@
 #include "engine/scene/EditBox.h"
 #include "net/JsonFunc_std.h"
 #include "net/Protocol.h"
+#include "support/WireValues.h"
 
 namespace test_support {
 namespace {
@@ -86,10 +85,6 @@ Movement_Sheet_recorder_toPad eight_tables() {
 
 class Viewers : public DialogScenario {
 protected:
-    std::string peer_address() const override {
-        return "127.0.7." + std::to_string(70 + test_index());
-    }
-
     // The rows of a list, heading first, top to bottom.
     template <class Row>
     static std::vector<Row*> rows_of(engine::Node* list) {
@@ -110,7 +105,7 @@ TEST_F(Viewers, TheLineUpFromTheMenuPutsAPickedNameOnItsSeatAndSendsItWhole) {
     Json::Value answer = answer_message(msg::kLineUpForm);
     Json::Value record(Json::objectValue);
     form.Data_x_Json(&record, true);
-    answer["85"] = record;
+    answer[k(key::kRecord)] = record;
     start();
     peer().answer(msg::kLineUpForm, answer);
     open_menu_command("Fill line-up");
@@ -154,10 +149,10 @@ TEST_F(Viewers, TheLineUpFromTheMenuPutsAPickedNameOnItsSeatAndSendsItWhole) {
     ASSERT_TRUE(tap(dlg->GetButton_sure()));
     ASSERT_TRUE(wait_sent(msg::kLineUpFilled));
     const Json::Value m = sent(msg::kLineUpFilled)[0];
-    EXPECT_EQ(m["110"].asString(), "Li: the elder");
-    EXPECT_EQ(m["111"].asString(), "Gina Rossi");
-    EXPECT_EQ(m["112"].asString(), "Bo Li");
-    EXPECT_EQ(m["113"].asString(), "Jun Sato");
+    EXPECT_EQ(m[k(key::kNorthName)].asString(), "Li: the elder");
+    EXPECT_EQ(m[k(key::kEastName)].asString(), "Gina Rossi");
+    EXPECT_EQ(m[k(key::kSouthName)].asString(), "Bo Li");
+    EXPECT_EQ(m[k(key::kWestName)].asString(), "Jun Sato");
     EXPECT_EQ(find_node("Dlg_Fill_Line_Up"), nullptr);
 }
 
@@ -303,19 +298,19 @@ TEST_F(Viewers, OnlyTheHistoryOnScreenCanBeConfirmed) {
 
 TEST_F(Viewers, TheMovementSheetTakesItsHeadingsFromTheAnswerAndMarksTheOwnTable) {
     Json::Value answer = answer_message(msg::kMovementSheet);
-    answer["88"] = "X;Y;Z";
-    answer["13"] = 7;
-    answer["12"] = 2;
-    answer["10"] = 3;
+    answer[k(key::kMovementTitles)] = "X;Y;Z";
+    answer[k(key::kRoundCount)] = 7;
+    answer[k(key::kRound)] = 2;
+    answer[k(key::kTableNum)] = 3;
     Movement_Sheet_recorder_toPad sheet = eight_tables();
     Json::Value rows_json;
     sheet.Data_x_Json(&rows_json, true);
-    answer["85"] = rows_json;
+    answer[k(key::kRecord)] = rows_json;
     start();
     peer().answer(msg::kMovementSheet, answer);
     open_menu_command("Movement (table)");
     ASSERT_TRUE(wait_sent(msg::kMovementSheet));
-    EXPECT_FALSE(sent(msg::kMovementSheet)[0].isMember("12"));
+    EXPECT_FALSE(sent(msg::kMovementSheet)[0].isMember(k(key::kRound)));
     ASSERT_TRUE(run_until([&] { return find_node("Dlg_MovementSheet") != nullptr; }));
     auto* dlg =
         static_cast<MovementSheet_group::Dlg_MovementSheet*>(find_node("Dlg_MovementSheet"));
@@ -348,7 +343,7 @@ TEST_F(Viewers, TheMovementSheetTakesItsHeadingsFromTheAnswerAndMarksTheOwnTable
     ASSERT_TRUE(tap(find_node("Button", "5轮")));
     EXPECT_EQ(old_viewer->get_parent(), nullptr);
     ASSERT_TRUE(wait_sent(msg::kMovementSheet, 2));
-    EXPECT_EQ(sent(msg::kMovementSheet)[1]["12"].asInt(), 5);
+    EXPECT_EQ(sent(msg::kMovementSheet)[1][k(key::kRound)].asInt(), 5);
     ASSERT_TRUE(run_until([&] {
         engine::Node* now = find_node("Dlg_MovementSheet");
         return now != nullptr && now != old_viewer.get();
@@ -467,17 +462,9 @@ protected:
     }
 };
 
-class DialogShotsEnglish : public DialogShots {
-protected:
-    std::string peer_address() const override {
-        return "127.0.7." + std::to_string(100 + test_index());
-    }
-};
+class DialogShotsEnglish : public DialogShots {};
 class DialogShotsChinese : public DialogShots {
 protected:
-    std::string peer_address() const override {
-        return "127.0.7." + std::to_string(110 + test_index());
-    }
     int language() const override { return 0; }
 };
 

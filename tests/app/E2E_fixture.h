@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "RealServer.h"
+#include "RealServerTest.h"
 #include "TerminalHarness.h"
 #include "app/HelloWorld.h"
 #include "dialogs/Dlg_EW_Sure.h"
@@ -21,44 +21,14 @@
 #include "engine/scene/SceneDump.h"
 #include "net/JsonFunc_std.h"
 #include "panels/Input_Tray2024_Ctrl.h"
+#include "support/WireValues.h"
 #include "ui/Button_bb.h"
 
 namespace test_support {
 
-constexpr int kPass = 67;
-constexpr int kDouble = 68;
-constexpr int call_code(int level, int strain) { return 27 + 5 * level + strain; }
-// A lead card as the panels code it: suit 0 clubs .. 3 spades, rank 2 .. 14.
-constexpr int lead_code(int suit, int rank) { return 46 + 13 * suit + rank; }
-
-class E2ETest : public TerminalTest {
+class E2ETest : public RealServerTest<TerminalTest> {
 protected:
     bool use_scripted_peer() const override { return false; }
-    // False when another process started the server this test talks to.
-    virtual bool own_server() const { return true; }
-    // Where the server listens: where the terminal's settings point, unless
-    // a scripted peer stands between them.
-    virtual std::string server_address() const { return peer_address(); }
-
-    void SetUp() override {
-        TerminalTest::SetUp();
-        if (!own_server()) return;
-        server_ =
-            std::make_unique<RealServer>(TT_SCORING_SERVER, TT_DEMO_EVENT, server_address());
-        ASSERT_TRUE(server_->serving()) << server_log();
-    }
-    void TearDown() override {
-        TerminalTest::TearDown();
-        // Neither secret reached the server's log.
-        if (server_) {
-            const std::string log = server_->log();
-            EXPECT_EQ(log.find("DEMO2026"), std::string::npos);
-            EXPECT_TRUE(log.find(td_password()) == std::string::npos);
-        }
-        server_.reset();
-    }
-
-    RealServer& server() { return *server_; }
 
     // Shown on screen: the node and every parent visible.
     static bool shown(const engine::Node* node) {
@@ -67,13 +37,7 @@ protected:
         return node != nullptr;
     }
 
-    // The demo event's TD password, read where the TD keeps it; tests
-    // compare it without printing it.
-    static std::string td_password() { return event_td_password(TT_DEMO_EVENT); }
-
     // A number the server stored ("" reads as -1000).
-    std::string server_log() const { return server_ ? server_->log() : std::string(); }
-
     int stored(const std::string& sql) const { return server_->query_int(sql); }
     std::string stored_text(const std::string& sql) const { return server_->query_text(sql); }
     int calls_stored(int table, int board) const {
@@ -216,8 +180,6 @@ private:
         if (box && info.type == "Label" && !info.text.empty()) out.push_back(info.text);
         for (const engine::Node* child : node->get_children()) collect_notes(child, box, out);
     }
-
-    std::unique_ptr<RealServer> server_;
 };
 
 }  // namespace test_support

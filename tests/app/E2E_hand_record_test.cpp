@@ -16,8 +16,6 @@ namespace {
 
 class E2EHandRecord : public E2ETest {
 protected:
-    std::string peer_address() const override { return "127.0.45.100"; }
-
     // The demo's boards dealt from a fixed source, imported through the
     // command line into the database the server is using.
     void import_deals() {

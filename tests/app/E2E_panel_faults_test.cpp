@@ -3,9 +3,6 @@
 // cut off in the middle, and malformed answers. After each the panel still holds what the
 // players entered, nothing the server stored is lost or stored twice, and
 // the next request succeeds.
-// Loopback addresses: 127.0.9.60 and up (the real server, one per test);
-// 127.0.9.80 and up (a relay in front of a real server on 127.0.9.90 and
-// up, one pair per test).
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -28,10 +25,6 @@ constexpr const char* kNotConnected = "Not connect to Scoring server.";
 
 class E2EPanelFaults : public E2ETest {
 protected:
-    std::string peer_address() const override {
-        return "127.0.9." + std::to_string(60 + test_index());
-    }
-
     // The menu's Back leaves a panel for the main screen and asks for the
     // board list.
     void back_to_main() {
@@ -71,7 +64,7 @@ protected:
         Input_normal_Ctrl2024* p = scene()->getInput_normal_Ctrl2024();
         EXPECT_TRUE(tap(board_button(9)));
         EXPECT_TRUE(run_until([&] { return shown(p) && scene()->pending_answers() == 0; }));
-        EXPECT_TRUE(tap(p->getCheckBox_contract(call_code(4, 2))));
+        EXPECT_TRUE(tap(p->getCheckBox_contract(call(4, 2))));
         EXPECT_TRUE(tap(p->getCheckBox_Declarer(2)));
         EXPECT_TRUE(tap(p->getCheckBox_lead_suit(3)));
         EXPECT_TRUE(tap(p->getCheckBox_lead_Rank(13)));
@@ -81,15 +74,15 @@ protected:
     }
     void expect_board_9_kept(Input_normal_Ctrl2024* p) {
         EXPECT_TRUE(shown(p));
-        EXPECT_TRUE(p->getCheckBox_contract(call_code(4, 2))->is_selected());
+        EXPECT_TRUE(p->getCheckBox_contract(call(4, 2))->is_selected());
         EXPECT_TRUE(p->getCheckBox_Declarer(2)->is_selected());
         EXPECT_EQ(p->getResult_fromCheckBox(), 0);
     }
     void expect_board_9_stored_once() {
         EXPECT_EQ(stored("SELECT count(*) FROM results WHERE table_no=1 AND board=9"), 1);
-        EXPECT_EQ(result_column(1, 9, "contract"), call_code(4, 2));
+        EXPECT_EQ(result_column(1, 9, "contract"), call(4, 2));
         EXPECT_EQ(result_column(1, 9, "declarer"), 2);
-        EXPECT_EQ(result_column(1, 9, "lead"), lead_code(3, 13));
+        EXPECT_EQ(result_column(1, 9, "lead"), card(3, 13));
         EXPECT_EQ(result_column(1, 9, "ns_score"), 420);
     }
 };
@@ -98,15 +91,15 @@ TEST_F(E2EPanelFaults, ServerDownWhileACallIsSentKeepsItChosenAndSendsItOnceTheS
     start();
     refresh();
     open_tray_board(1);
-    bid(call_code(1, 4));
+    bid(call(1, 4));
     server().signal(SIGTERM);
 
     // East's 2♣ cannot go: the box stays open with it, nothing is drawn.
-    choose(call_code(2, 0));
+    choose(call(2, 0));
     ASSERT_TRUE(tap(bid_box()->getBtn_SureSend_bidbox()));
     EXPECT_TRUE(notes_contain(kNotConnected));
     EXPECT_TRUE(bid_box()->is_visible());
-    EXPECT_EQ(bid_box()->getBid_Selected(), call_code(2, 0));
+    EXPECT_EQ(bid_box()->getBid_Selected(), call(2, 0));
     EXPECT_EQ(tray()->bid_cards().size(), 1u);
     shot("server-down-call-kept");
     close_notes();
@@ -119,7 +112,7 @@ TEST_F(E2EPanelFaults, ServerDownWhileACallIsSentKeepsItChosenAndSendsItOnceTheS
     // North's call, stored before the server went down, is still there.
     EXPECT_EQ(calls_stored(1, 1), 2);
     EXPECT_EQ(stored("SELECT code FROM calls WHERE table_no=1 AND board=1 AND seq=1"),
-              call_code(2, 0));
+              call(2, 0));
 }
 
 TEST_F(E2EPanelFaults, AServerThatNeverAnswersTheResultLeavesThePanelTickedAndStoresItOnce) {
@@ -170,11 +163,11 @@ TEST_F(E2EPanelFaults, AServerKilledWhileACallWaitsLosesNoStoredCallAndTheCallGo
     start();
     refresh();
     open_tray_board(1);
-    bid(call_code(1, 4));
+    bid(call(1, 4));
     bid(kPass);
 
     server().signal(SIGSTOP);
-    choose(call_code(3, 4));
+    choose(call(3, 4));
     ASSERT_TRUE(tap(bid_box()->getBtn_SureSend_bidbox()));
     EXPECT_EQ(scene()->pending_answers(), 1);
     server().signal(SIGKILL);
@@ -189,13 +182,13 @@ TEST_F(E2EPanelFaults, AServerKilledWhileACallWaitsLosesNoStoredCallAndTheCallGo
     advance(3);
     // The box closed when the call went; the players choose it again.
     EXPECT_FALSE(bid_box()->is_visible());
-    choose(call_code(3, 4));
+    choose(call(3, 4));
     ASSERT_TRUE(tap(bid_box()->getBtn_SureSend_bidbox()));
     ASSERT_TRUE(run_until([&] { return tray()->bid_cards().size() == 3; })) << server_log();
     settle();
     EXPECT_EQ(calls_stored(1, 1), 3);
     EXPECT_EQ(stored("SELECT code FROM calls WHERE table_no=1 AND board=1 AND seq=2"),
-              call_code(3, 4));
+              call(3, 4));
 }
 
 // A relay in front of the real server: the terminal talks to the scripted
@@ -203,12 +196,6 @@ TEST_F(E2EPanelFaults, AServerKilledWhileACallWaitsLosesNoStoredCallAndTheCallGo
 // whole, or cut off in the middle with the connection closed.
 class E2ECutAnswers : public E2EPanelFaults {
 protected:
-    std::string peer_address() const override {
-        return "127.0.9." + std::to_string(80 + test_index());
-    }
-    std::string server_address() const override {
-        return "127.0.9." + std::to_string(90 + test_index());
-    }
     bool use_scripted_peer() const override { return true; }
 
     void SetUp() override {
@@ -309,7 +296,7 @@ TEST_F(E2ECutAnswers, ACallWhoseAnswerIsCutOffIsFoundStoredWhenTheBoardIsOpenedA
     refresh();
     open_tray_board(1);
     cut_next_answer(msg::kBid);
-    choose(call_code(1, 3));
+    choose(call(1, 3));
     ASSERT_TRUE(tap(bid_box()->getBtn_SureSend_bidbox()));
     ASSERT_TRUE(run_until([&] { return !scene()->socket().is_open(); }));
     // The server stored the call; the terminal never saw it acknowledged
@@ -322,7 +309,7 @@ TEST_F(E2ECutAnswers, ACallWhoseAnswerIsCutOffIsFoundStoredWhenTheBoardIsOpenedA
     // North calls again: the server has moved on and says so; nothing is
     // stored twice.
     EXPECT_FALSE(bid_box()->is_visible());
-    choose(call_code(1, 3));
+    choose(call(1, 3));
     ASSERT_TRUE(tap(bid_box()->getBtn_SureSend_bidbox()));
     ASSERT_TRUE(run_until([&] { return notes_contain("The bidding has changed, please refresh."); }))
         << server_log();
@@ -335,7 +322,7 @@ TEST_F(E2ECutAnswers, ACallWhoseAnswerIsCutOffIsFoundStoredWhenTheBoardIsOpenedA
     back_to_main();
     open_tray_board(1);
     ASSERT_EQ(tray()->bid_cards().size(), 1u);
-    EXPECT_EQ(tray()->bid_list().m_vecBid[0].get_charBidValue(), call_code(1, 3));
+    EXPECT_EQ(tray()->bid_list().m_vecBid[0].get_charBidValue(), call(1, 3));
     bid(kPass);
     EXPECT_EQ(calls_stored(1, 1), 2);
 }
@@ -372,7 +359,7 @@ TEST_F(E2ECutAnswers, MalformedAnswersLeaveTheTrayAndThePanelAsTheyWereAndTheNex
     start();
     refresh();
     open_tray_board(1);
-    bid(call_code(1, 4));
+    bid(call(1, 4));
     for (const auto& [what, bytes] : malformed_answers(msg::kBid)) {
         SCOPED_TRACE(what);
         answer_next_with(msg::kBid, bytes);

@@ -3,7 +3,6 @@
 // and in what the server stored: the join and the line-up, a tray board with
 // alerts and undos, a passed-out board, a contract and a tricks board, the
 // TD's commands and the history check.
-// Loopback addresses: 127.0.9.10 and up, one per test.
 #include <gtest/gtest.h>
 
 #include "E2E_fixture.h"
@@ -27,10 +26,6 @@ namespace {
 
 class E2ETable : public E2ETest {
 protected:
-    std::string peer_address() const override {
-        return "127.0.9." + std::to_string(10 + test_index());
-    }
-
     // The Undo command on the tray's board: the password row only when
     // `password` is given; the server's board answer puts the bidding
     // without its last call on the tray.
@@ -89,7 +84,7 @@ protected:
 TEST_F(E2ETable, AJoinThroughTheSettingsTheLineUpAndTheMovementSheetOfAnotherRound) {
     // The file names the server only: the players join in the dialog.
     Json::Value file = settings_file();
-    file.removeMember("3");
+    file.removeMember(k(settings::kJoinCode));
     std::ofstream(data_dir() / "Setting_zr1.txt") << JsonFunc_std::to_string(&file);
     start();
     ASSERT_TRUE(tap(scene()->getBtn_setting_2024()));
@@ -103,7 +98,7 @@ TEST_F(E2ETable, AJoinThroughTheSettingsTheLineUpAndTheMovementSheetOfAnotherRou
     ASSERT_TRUE(run_until([&] { return notes_contain("Joined "); })) << server().log();
     EXPECT_TRUE(notes_contain("Club teams demo: Table 1")) << ::testing::PrintToString(notes());
     EXPECT_EQ(find_node("Dlg_Setting"), nullptr);
-    EXPECT_EQ(settings_file()["3"].asString(), "DEMO2026");
+    EXPECT_EQ(settings_file()[k(settings::kJoinCode)].asString(), "DEMO2026");
     shot("02-joined");
     close_notes();
 
@@ -170,9 +165,9 @@ TEST_F(E2ETable, ATrayBoardWithAlertsUndosTheLeadAndTheResult) {
 
     // North opens 1♣ with an own alert: stored with its mark; East, who
     // faces the tray, acknowledges it before anyone may call again.
-    bid(call_code(1, 0), true);
+    bid(call(1, 0), true);
     EXPECT_EQ(stored("SELECT code FROM calls WHERE table_no=1 AND board=1 AND seq=0"),
-              call_code(1, 0));
+              call(1, 0));
     EXPECT_EQ(stored("SELECT alert_self FROM calls WHERE table_no=1 AND board=1 AND seq=0"), 1);
     ASSERT_TRUE(tray()->getBtn_SawTheAlert_Seat(1)->is_visible());
     EXPECT_TRUE(tray()->bid_cards()[0]->isVisible_Alert_self());
@@ -181,7 +176,7 @@ TEST_F(E2ETable, ATrayBoardWithAlertsUndosTheLeadAndTheResult) {
     EXPECT_FALSE(tray()->getBtn_SawTheAlert_Seat(1)->is_visible());
 
     bid(kPass);
-    bid(call_code(1, 3));
+    bid(call(1, 3));
     bid(kPass);
     // North, facing the tray again, alerts partner's 1♠: the server marks
     // South's call.
@@ -202,7 +197,7 @@ TEST_F(E2ETable, ATrayBoardWithAlertsUndosTheLeadAndTheResult) {
     EXPECT_FALSE(tray()->getBtn_SawTheAlert_Seat(1)->is_visible());
 
     // North bids 2♠ and takes it back at once: no password.
-    bid(call_code(2, 3));
+    bid(call(2, 3));
     ASSERT_EQ(calls_stored(1, 1), 5);
     ASSERT_TRUE(Dlg_Undo::m_bUndo_fast);
     undo(std::string(), "05-fast-undo");
@@ -219,7 +214,7 @@ TEST_F(E2ETable, ATrayBoardWithAlertsUndosTheLeadAndTheResult) {
 
     // West passes again; North raises to 4♠, and three passes end it:
     // South declares, West leads.
-    for (int code : {kPass, call_code(4, 3), kPass, kPass, kPass}) bid(code);
+    for (int code : {kPass, call(4, 3), kPass, kPass, kPass}) bid(code);
     ASSERT_TRUE(tray()->bid_list().IsEnd_Biding());
     EXPECT_EQ(calls_stored(1, 1), 8);
     EXPECT_TRUE(tray()->getLabel_Title_OpenningLead()->is_visible());
@@ -255,9 +250,9 @@ TEST_F(E2ETable, ATrayBoardWithAlertsUndosTheLeadAndTheResult) {
     shot("09-score-in-the-notes");
     close_notes();
     EXPECT_FALSE(scene()->is_tray_visible());
-    EXPECT_EQ(result_column(1, 1, "contract"), call_code(4, 3));
+    EXPECT_EQ(result_column(1, 1, "contract"), call(4, 3));
     EXPECT_EQ(result_column(1, 1, "declarer"), 2);
-    EXPECT_EQ(result_column(1, 1, "lead"), lead_code(2, 13));
+    EXPECT_EQ(result_column(1, 1, "lead"), card(2, 13));
     EXPECT_EQ(result_column(1, 1, "result"), 0);
     EXPECT_EQ(result_column(1, 1, "ns_score"), 420);
     ASSERT_NE(board_button(1), nullptr);
@@ -327,7 +322,7 @@ TEST_F(E2ETable, APassedOutBoardAContractBoardATricksBoardTheTdsCommandsAndTheHi
     ASSERT_TRUE(tap(board_button(9)));
     auto* contract = scene()->getInput_normal_Ctrl2024();
     ASSERT_TRUE(run_until([&] { return shown(contract) && scene()->pending_answers() == 0; }));
-    ASSERT_TRUE(tap(contract->getCheckBox_contract(call_code(3, 4))));
+    ASSERT_TRUE(tap(contract->getCheckBox_contract(call(3, 4))));
     ASSERT_TRUE(tap(contract->getCheckBox_double(kDouble)));
     ASSERT_TRUE(tap(contract->getCheckBox_Declarer(3)));
     ASSERT_TRUE(tap(contract->getCheckBox_lead_suit(0)));
@@ -342,10 +337,10 @@ TEST_F(E2ETable, APassedOutBoardAContractBoardATricksBoardTheTdsCommandsAndTheHi
     EXPECT_NE(line9.find("500"), std::string::npos) << line9;
     close_notes();
     EXPECT_FALSE(shown(contract));
-    EXPECT_EQ(result_column(1, 9, "contract"), call_code(3, 4));
+    EXPECT_EQ(result_column(1, 9, "contract"), call(3, 4));
     EXPECT_EQ(result_column(1, 9, "doubled"), kDouble);
     EXPECT_EQ(result_column(1, 9, "declarer"), 3);
-    EXPECT_EQ(result_column(1, 9, "lead"), lead_code(0, 10));
+    EXPECT_EQ(result_column(1, 9, "lead"), card(0, 10));
     EXPECT_EQ(result_column(1, 9, "result"), -2);
     EXPECT_EQ(result_column(1, 9, "ns_score"), 500);
 
@@ -362,7 +357,7 @@ TEST_F(E2ETable, APassedOutBoardAContractBoardATricksBoardTheTdsCommandsAndTheHi
     const std::string line17 = confirm_and_score_line();
     EXPECT_NE(line17.find("170"), std::string::npos) << line17;
     close_notes();
-    EXPECT_EQ(result_column(1, 17, "contract"), call_code(1, 3));
+    EXPECT_EQ(result_column(1, 17, "contract"), call(1, 3));
     EXPECT_EQ(result_column(1, 17, "result"), 3);
     EXPECT_EQ(result_column(1, 17, "ns_score"), 170);
 

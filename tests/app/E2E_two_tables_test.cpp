@@ -3,7 +3,6 @@
 // demo's first round on the tray at the same time, and neither ever sees
 // the other's calls or results. The parent starts the server and the two
 // players, then checks what the server stored for both tables.
-// Loopback address: 127.0.9.40.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -26,14 +25,15 @@ extern char** environ;
 namespace test_support {
 namespace {
 
-constexpr const char* kServerAddress = "127.0.9.40";
 constexpr const char* kTableVariable = "TT_E2E_PLAYS_TABLE";
+// Where the parent's server listens, handed to the players.
+constexpr const char* kServerVariable = "TT_E2E_SERVER_ADDRESS";
 
 // What each table bids on every board: table 1's dealer opens 1NT, table 2's
 // dealer passes and the next seat opens 1♠; three passes end each auction.
 std::vector<int> auction_of(int table) {
-    if (table == 1) return {call_code(1, 4), kPass, kPass, kPass};
-    return {kPass, call_code(1, 3), kPass, kPass, kPass};
+    if (table == 1) return {call(1, 4), kPass, kPass, kPass};
+    return {kPass, call(1, 3), kPass, kPass, kPass};
 }
 // Table 1 makes its contract, table 2 one more.
 int result_box_of(int table) { return table == 1 ? 0 : 1; }
@@ -45,7 +45,10 @@ protected:
         const char* t = std::getenv(kTableVariable);
         return t ? std::atoi(t) : 0;
     }
-    std::string peer_address() const override { return kServerAddress; }
+    std::string peer_address() const override {
+        const char* address = std::getenv(kServerVariable);
+        return address ? address : std::string();
+    }
     bool own_server() const override { return false; }
     int recorder() const override { return table(); }
 };
@@ -105,7 +108,7 @@ TEST_F(E2ETablePlayer, PlaysItsTablesRound) {
 }
 
 // Starts this test program again as one table's player.
-pid_t spawn_player(int table, const std::filesystem::path& log) {
+pid_t spawn_player(int table, const std::string& server, const std::filesystem::path& log) {
     std::error_code ec;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
     std::vector<std::string> args = {self, "--gtest_filter=E2ETablePlayer.PlaysItsTablesRound"};
@@ -114,8 +117,11 @@ pid_t spawn_player(int table, const std::filesystem::path& log) {
     argv.push_back(nullptr);
     std::vector<std::string> env_text;
     for (char** e = environ; *e != nullptr; ++e)
-        if (std::string(*e).rfind(std::string(kTableVariable) + "=", 0) != 0) env_text.push_back(*e);
+        if (std::string(*e).rfind(std::string(kTableVariable) + "=", 0) != 0 &&
+            std::string(*e).rfind(std::string(kServerVariable) + "=", 0) != 0)
+            env_text.push_back(*e);
     env_text.push_back(std::string(kTableVariable) + "=" + std::to_string(table));
+    env_text.push_back(std::string(kServerVariable) + "=" + server);
     std::vector<char*> envp;
     for (auto& e : env_text) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -138,13 +144,14 @@ std::string read_text(const std::filesystem::path& path) {
 
 TEST(E2ETwoTables, TwoTablesPlayTheFirstRoundAtOnceAndNeitherSeesTheOther) {
     if (std::getenv(kTableVariable) != nullptr) GTEST_SKIP();
-    RealServer server(TT_SCORING_SERVER, TT_DEMO_EVENT, kServerAddress);
+    RealServer server(TT_SCORING_SERVER, TT_DEMO_EVENT, loopback_address());
     ASSERT_TRUE(server.serving()) << server.log();
     const std::filesystem::path dir = std::filesystem::temp_directory_path();
     const std::filesystem::path logs[] = {
         dir / ("tt-e2e-table-1-" + std::to_string(::getpid()) + ".log"),
         dir / ("tt-e2e-table-2-" + std::to_string(::getpid()) + ".log")};
-    const pid_t players[] = {spawn_player(1, logs[0]), spawn_player(2, logs[1])};
+    const pid_t players[] = {spawn_player(1, server.address(), logs[0]),
+                              spawn_player(2, server.address(), logs[1])};
     for (int i = 0; i < 2; ++i) {
         ASSERT_GT(players[i], 0);
     }
@@ -176,9 +183,9 @@ TEST(E2ETwoTables, TwoTablesPlayTheFirstRoundAtOnceAndNeitherSeesTheOther) {
                 EXPECT_EQ(number("SELECT code FROM calls" + b + " AND seq=" + std::to_string(seq)),
                           auction[seq]);
             EXPECT_EQ(number("SELECT contract FROM results" + b),
-                      table == 1 ? call_code(1, 4) : call_code(1, 3));
+                      table == 1 ? call(1, 4) : call(1, 3));
             EXPECT_EQ(number("SELECT result FROM results" + b), table == 1 ? 0 : 1);
-            EXPECT_EQ(number("SELECT lead FROM results" + b), lead_code(0, 2));
+            EXPECT_EQ(number("SELECT lead FROM results" + b), card(0, 2));
         }
     }
     // Nothing was stored for a table that does not play.

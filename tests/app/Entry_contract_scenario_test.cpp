@@ -10,6 +10,7 @@
 #include "bridge/ContractInfo_oneHistory.h"
 #include "panels/Input_normal_Ctrl2024.h"
 #include "panels/RectFunc_InputContract_2024.h"
+#include "support/WireValues.h"
 #include "ui/PublicFunc_ui.h"
 #include "ui/RectFunc_ui.h"
 #include "util/KK_CnEn.h"
@@ -20,9 +21,8 @@ namespace {
 using Panel = Input_normal_Ctrl2024;
 using RectFunc = Input_normal_Ctrl2024::RectFunc_InputContract_2024;
 
-constexpr int k4H = 49;
-constexpr int kPassedOut = 67;
-constexpr int kSpadeKing = 46 + 13 * 3 + 13;
+constexpr int k4H = call(4, 2);
+constexpr int kSpadeKing = card(3, 13);
 
 const char* const kNoteContract = "请选择定约||Please select the contract||<其它>";
 const char* const kNoteDeclarer = "请选择庄家||Please select the declarer||<其它>";
@@ -32,10 +32,6 @@ const char* const kNoteCheck = "请仔细检查录入||Please carefully check||<
 
 class EntryContract : public EntryTest {
 protected:
-    std::string peer_address() const override {
-        return "127.0.6." + std::to_string(10 + test_index());
-    }
-
     Panel* open(int board, bool mini = false) {
         BoardOne_InputData record;
         record.set_iBoardNum(board);
@@ -52,7 +48,7 @@ protected:
 
     int shown_contracts(Panel* p) {
         int n = 0;
-        for (int code = 32; code <= kPassedOut; ++code) n += shown(p->getCheckBox_contract(code));
+        for (int code = CBid_static::kFirstBid; code <= kPass; ++code) n += shown(p->getCheckBox_contract(code));
         return n;
     }
     int shown_among(Panel* p, engine::CheckBox* (Panel::*get)(int), int from, int to) {
@@ -101,7 +97,7 @@ TEST_F(EntryContract, APassedOutBoardNeedsNothingMoreAndSendsNoDeclarerLeadOrRes
         EXPECT_FALSE(shown(p->getBtn_SureSend()));
         shot("contract-1-open" + suffix);
 
-        ASSERT_TRUE(tap(p->getCheckBox_contract(kPassedOut)));
+        ASSERT_TRUE(tap(p->getCheckBox_contract(kPass)));
         EXPECT_EQ(shown_contracts(p), 1);
         EXPECT_EQ(shown_among(p, &Panel::getCheckBox_double, 68, 69), 0);
         EXPECT_EQ(shown_among(p, &Panel::getCheckBox_Declarer, 0, 3), 0);
@@ -118,13 +114,13 @@ TEST_F(EntryContract, APassedOutBoardNeedsNothingMoreAndSendsNoDeclarerLeadOrRes
         EXPECT_EQ(dlg->getLabel_Notes()->get_text_color(), engine::Color4B(0, 0, 0, 255));
         shot("contract-3-passed-out-check" + suffix);
         const Json::Value record = confirm_and_sent_record();
-        EXPECT_EQ(record["3"].asInt(), 9);
-        EXPECT_EQ(record["11"].asInt(), kPassedOut);
-        EXPECT_FALSE(record.isMember("12"));
-        EXPECT_EQ(record["13"].asInt(), -1);
-        EXPECT_EQ(record["15"].asInt(), 47);
-        EXPECT_EQ(record["16"].asInt(), 7);
-        EXPECT_EQ(sent(msg::kBoardInput).back()["97"].asInt(), lang == 1 ? 1 : 0);
+        EXPECT_EQ(record[k(key::kInputBoardNum)].asInt(), 9);
+        EXPECT_EQ(record[k(key::kInputContract)].asInt(), kPass);
+        EXPECT_FALSE(record.isMember(k(key::kInputDouble)));
+        EXPECT_EQ(record[k(key::kInputDeclarer)].asInt(), -1);
+        EXPECT_EQ(record[k(key::kInputLead)].asInt(), 47);
+        EXPECT_EQ(record[k(key::kInputResult)].asInt(), 7);
+        EXPECT_EQ(sent(msg::kBoardInput).back()[k(key::kLanguage)].asInt(), lang == 1 ? 1 : 0);
         // The server answers with the board list, which puts the main
         // screen back.
         ASSERT_TRUE(run_until([&] { return !shown(p); }));
@@ -189,12 +185,12 @@ TEST_F(EntryContract, EachStepNamesTheEarliestMissingOneAndA4HeartsContractSends
         EXPECT_EQ(dlg->getLabel_Notes()->get_text_color(), engine::Color4B(228, 80, 12, 255));
         shot("contract-9-check" + suffix);
         const Json::Value record = confirm_and_sent_record();
-        EXPECT_EQ(record["3"].asInt(), 10);
-        EXPECT_EQ(record["11"].asInt(), k4H);
-        EXPECT_FALSE(record.isMember("12"));
-        EXPECT_EQ(record["13"].asInt(), 2);
-        EXPECT_EQ(record["15"].asInt(), kSpadeKing);
-        EXPECT_EQ(record["16"].asInt(), -2);
+        EXPECT_EQ(record[k(key::kInputBoardNum)].asInt(), 10);
+        EXPECT_EQ(record[k(key::kInputContract)].asInt(), k4H);
+        EXPECT_FALSE(record.isMember(k(key::kInputDouble)));
+        EXPECT_EQ(record[k(key::kInputDeclarer)].asInt(), 2);
+        EXPECT_EQ(record[k(key::kInputLead)].asInt(), kSpadeKing);
+        EXPECT_EQ(record[k(key::kInputResult)].asInt(), -2);
         for (const char* absent : {"1", "7", "8", "21", "51"})
             EXPECT_FALSE(record.isMember(absent));
         // The server answers with the board list, which puts the main
@@ -322,7 +318,7 @@ TEST_F(EntryContract, NoTapsCanSendAResultTheDeclarerCannotTake) {
     EXPECT_EQ(result_check(), nullptr);
     ASSERT_TRUE(tap(p->getCheckBox_Result(13)));
     ASSERT_TRUE(tap(p->getBtn_SureSend()));
-    EXPECT_EQ(confirm_and_sent_record()["16"].asInt(), -13);
+    EXPECT_EQ(confirm_and_sent_record()[k(key::kInputResult)].asInt(), -13);
 }
 
 TEST_F(EntryContract, ACancelARefusalOrAFailedSendKeepsEveryBoxTicked) {
@@ -348,7 +344,7 @@ TEST_F(EntryContract, ACancelARefusalOrAFailedSendKeepsEveryBoxTicked) {
     ASSERT_TRUE(tap(find_node("MessageBox_20181012")->get_children().back()));
 
     // Nothing listens at the address any more: the check stays open.
-    scene()->setting().set_strServerIP("127.0.6.199");
+    scene()->setting().set_strServerIP(loopback_address());
     ASSERT_TRUE(tap(p->getBtn_SureSend()));
     ASSERT_TRUE(tap(result_check()->GetButton_sure()));
     EXPECT_EQ(entries("Label", "Not connect to Scoring server.").size(), 1u);

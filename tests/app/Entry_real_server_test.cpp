@@ -1,43 +1,27 @@
 // One contract board and one tricks board entered through the terminal
 // against the built scoring server with the demo event, checked on both
 // sides: what the players see, and what the server stored and scored.
-// The server listens on 127.0.6.250; the fixture's own peer, which nothing
-// here talks to, on 127.0.6.249.
 #include <signal.h>
 
 #include <memory>
 
 #include "Entry_fixture.h"
-#include "RealServer.h"
+#include "RealServerTest.h"
 #include "panels/Input_WinTrick_Ctrl.h"
 #include "panels/Input_normal_Ctrl2024.h"
 #include "server/Storage.h"
+#include "support/WireValues.h"
 
 namespace test_support {
 namespace {
 
-constexpr const char* kServerAddress = "127.0.6.250";
-
-class EntryRealServer : public EntryTest {
+// The fixture's own peer, which nothing here talks to, keeps the test's
+// address; the server has one of its own.
+class EntryRealServer : public RealServerTest<EntryTest> {
 protected:
-    std::string peer_address() const override { return "127.0.6.249"; }
-
-    void SetUp() override {
-        EntryTest::SetUp();
-        server_ = std::make_unique<RealServer>(TT_SCORING_SERVER, TT_DEMO_EVENT, kServerAddress);
-        ASSERT_TRUE(server_->serving()) << server_->log();
-    }
-
-    void TearDown() override {
-        server_.reset();
-        EntryTest::TearDown();
-    }
-
     void stop_server() { server_->signal(SIGTERM); }
 
     std::string db() const { return server_->database().string(); }
-
-    static std::string td_password() { return event_td_password(TT_DEMO_EVENT); }
 
     // The TD cancels the boards of a round, as the clear-input dialog in
     // its cancel mode does, so that the next round is the table's current
@@ -80,19 +64,18 @@ protected:
         return line;
     }
 
-    std::unique_ptr<RealServer> server_;
 };
 
 TEST_F(EntryRealServer, AContractBoardAndATricksBoardAreStoredAndScored) {
     start();
-    scene()->setting().set_strServerIP(kServerAddress);
+    scene()->setting().set_strServerIP(server_address());
     cancel_boards("1~8", 9);
 
     // Board 9 (East-West vulnerable): 4♥ by South, lead ♠K, made.
     ASSERT_TRUE(tap(board_button(9)));
     auto* contract = scene()->getInput_normal_Ctrl2024();
     ASSERT_TRUE(run_until([&] { return shown(contract); }));
-    ASSERT_TRUE(tap(contract->getCheckBox_contract(49)));
+    ASSERT_TRUE(tap(contract->getCheckBox_contract(call(4, 2))));
     ASSERT_TRUE(tap(contract->getCheckBox_Declarer(2)));
     ASSERT_TRUE(tap(contract->getCheckBox_lead_suit(3)));
     ASSERT_TRUE(tap(contract->getCheckBox_lead_Rank(13)));

@@ -6,6 +6,7 @@
 #include "bridge/ContractInfo_oneHistory.h"
 #include "panels/Input_WinTrick_Ctrl.h"
 #include "panels/Input_normal_Ctrl2024.h"
+#include "support/WireValues.h"
 #include "util/KK_CnEn.h"
 
 namespace test_support {
@@ -20,10 +21,6 @@ const char* const kNoteCheck = "请检查||Please carefully check||<其它>";
 
 class EntryTricks : public EntryTest {
 protected:
-    std::string peer_address() const override {
-        return "127.0.6." + std::to_string(100 + test_index());
-    }
-
     Panel* open(int board, int declarer, const std::string& ns = "NS 24 HCP",
                 const std::string& ew = "EW 16 HCP") {
         BoardOne_InputData record;
@@ -97,10 +94,10 @@ TEST_F(EntryTricks, APresetDeclarerOpensWithTheStrainsAndNineHeartTricksBySouthS
         EXPECT_EQ(dlg->getLabel_Notes()->get_text_color(), engine::Color4B(228, 80, 12, 255));
         shot("tricks-4-check" + suffix);
         const Json::Value record = confirm_and_sent_record();
-        EXPECT_EQ(record["3"].asInt(), 17);
-        EXPECT_EQ(record["11"].asInt(), 34);
-        EXPECT_EQ(record["13"].asInt(), 2);
-        EXPECT_EQ(record["16"].asInt(), 2);
+        EXPECT_EQ(record[k(key::kInputBoardNum)].asInt(), 17);
+        EXPECT_EQ(record[k(key::kInputContract)].asInt(), 34);
+        EXPECT_EQ(record[k(key::kInputDeclarer)].asInt(), 2);
+        EXPECT_EQ(record[k(key::kInputResult)].asInt(), 2);
         for (const char* absent : {"8", "12", "15", "51", "52", "53"})
             EXPECT_FALSE(record.isMember(absent)) << absent;
         ASSERT_TRUE(run_until([&] { return !shown(p); }));
@@ -130,9 +127,9 @@ TEST_F(EntryTricks, TheTricksWonBecomeTheResultAgainstSevenInTheChosenStrain) {
             result_check()->getLabel_Notes()->get_text_color(),
             c.declarer % 2 ? engine::Color4B(19, 53, 143, 255) : engine::Color4B(228, 80, 12, 255));
         const Json::Value record = confirm_and_sent_record();
-        EXPECT_EQ(record["11"].asInt(), c.contract) << c.tricks;
-        EXPECT_EQ(record["13"].asInt(), c.declarer) << c.tricks;
-        EXPECT_EQ(record["16"].asInt(), c.result) << c.tricks;
+        EXPECT_EQ(record[k(key::kInputContract)].asInt(), c.contract) << c.tricks;
+        EXPECT_EQ(record[k(key::kInputDeclarer)].asInt(), c.declarer) << c.tricks;
+        EXPECT_EQ(record[k(key::kInputResult)].asInt(), c.result) << c.tricks;
         ASSERT_TRUE(run_until([&] { return !shown(p); }));
     }
 }

@@ -1,7 +1,6 @@
 // Faults found at a real table: touches that went through a veiled screen,
 // a note cut off, leftovers on a reopened board, and what the cover shows
 // while the result is chosen.
-// Loopback addresses: 127.0.41.100 and up, one per test.
 #include "Dialogs_scenario.h"
 #include "TerminalHarness.h"
 #include "TrayBidding.h"
@@ -22,10 +21,6 @@ constexpr int kPass = CBid_static::kPass;
 
 class TableFaults : public DialogScenario {
 protected:
-    std::string peer_address() const override {
-        return "127.0.41." + std::to_string(100 + test_index());
-    }
-
     Input_Tray2024_Ctrl* tray() { return scene()->getInput_Tray2024_Ctrl(); }
 
     void open_tray(int board, const std::vector<int>& calls) {
@@ -49,7 +44,7 @@ TEST_F(TableFaults, TheBidListViewerTakesEveryTouchOutsideItsOwnWidgets) {
     start();
     peer().answer_with(msg::kBid, [](const Json::Value& req) {
         Json::Value a = answer_message(msg::kBid);
-        a["27"] = req["27"];
+        a[k(key::kBid)] = req[k(key::kBid)];
         return a;
     });
     open_tray(1, {});

@@ -2,12 +2,10 @@
 // middle of an answer or sends malformed answers, and the real scoring
 // server down, restarted between two requests, or killed while the terminal
 // waits. After each the terminal still works and the next request succeeds.
-// Loopback addresses: 127.0.8.10 and up (scripted peer), 127.0.8.100 and up
-// (real server), one per test.
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include "RealServer.h"
+#include "RealServerTest.h"
 #include "TerminalHarness.h"
 #include "app/HelloWorld.h"
 #include "dialogs/MessageBox_20181012.h"
@@ -19,10 +17,6 @@ namespace {
 
 class FaultyPeer : public TerminalTest {
 protected:
-    std::string peer_address() const override {
-        return "127.0.8." + std::to_string(10 + test_index());
-    }
-
     // After the faulty answer, the same connection cycle works again.
     void expect_next_refresh_works() {
         peer().set_responder(nullptr);
@@ -85,22 +79,9 @@ TEST_F(FaultyPeer, MalformedAnswersAreDroppedAndTheTerminalGoesOn) {
     expect_next_refresh_works();
 }
 
-class FaultyServer : public TerminalTest {
+class FaultyServer : public RealServerTest<TerminalTest> {
 protected:
-    std::string peer_address() const override {
-        return "127.0.8." + std::to_string(100 + test_index());
-    }
     bool use_scripted_peer() const override { return false; }
-
-    void SetUp() override {
-        TerminalTest::SetUp();
-        server_ = std::make_unique<RealServer>(TT_SCORING_SERVER, TT_DEMO_EVENT, peer_address());
-        ASSERT_TRUE(server_->serving()) << server_->log();
-    }
-    void TearDown() override {
-        TerminalTest::TearDown();
-        server_.reset();
-    }
 
     // A refresh (past the refresh guard) that must show the demo's round.
     void refresh_shows_the_demo() {
@@ -114,8 +95,6 @@ protected:
     std::size_t not_connected_boxes() {
         return entries("Label", "Not connect to Scoring server.").size();
     }
-
-    std::unique_ptr<RealServer> server_;
 };
 
 TEST_F(FaultyServer, ServerDownShowsTheMessageBoxThenWorksOnceItIsUp) {

@@ -9,6 +9,7 @@
 #include "engine/scene/View.h"
 #include "net/JsonFunc_std.h"
 #include "net/Protocol.h"
+#include "support/WireValues.h"
 
 namespace test_support {
 namespace {
@@ -37,16 +38,12 @@ Json::Value hand_record_answer(int board, bool analysed = true) {
     Json::Value a = answer_message(msg::kHandRecord);
     Json::Value value(Json::objectValue);
     record.Data_x_Json(&value, true);
-    a["85"] = value;
+    a[k(key::kRecord)] = value;
     return a;
 }
 
 class HandRecordView : public TerminalTest {
 protected:
-    std::string peer_address() const override {
-        return "127.0.45." + std::to_string(10 + test_index());
-    }
-
     // Board 1 finished, board 2 open; `offered` is the server's key 93.
     void refresh(bool offered) {
         Json::Value list = board_list_answer({{1, false}, {2, true}});
@@ -98,7 +95,7 @@ TEST_F(HandRecordView, TheGreyedButtonOpensTheBoardsHandRecordAndATapClosesIt) {
     EXPECT_EQ(done->get_title_color().r, 64);
     ASSERT_TRUE(tap(done));
     ASSERT_TRUE(wait_sent(msg::kHandRecord));
-    EXPECT_EQ(sent(msg::kHandRecord)[0]["25"].asInt(), 1);
+    EXPECT_EQ(sent(msg::kHandRecord)[0][k(key::kBoardNum)].asInt(), 1);
     EXPECT_TRUE(sent(msg::kBoardDetail).empty());
     ASSERT_TRUE(run_until([&] { return entries("Dlg_HandRecord").size() == 1; }));
     for (const char* text : {"AK985", "AJ8", "K97632", "Par: NS 7NT, NS +1520",
@@ -117,7 +114,7 @@ TEST_F(HandRecordView, ARecordOfAnotherBoardOrWithoutCardsOpensNothing) {
     start();
     refresh(true);
     Json::Value no_cards = hand_record_answer(1);
-    no_cards["85"].removeMember("2");
+    no_cards[k(key::kRecord)].removeMember(k(hand::kDeal));
     for (const Json::Value& answer : {hand_record_answer(2), no_cards}) {
         peer().answer(msg::kHandRecord, answer);
         const std::size_t before = sent(msg::kHandRecord).size();

@@ -1,8 +1,6 @@
 // What a faulty or hostile server sends that the terminal must hold against:
 // texts of any length, biddings no table can have made, a join that fails,
 // and an answer that comes after the players closed what asked for it.
-// Loopback addresses: 127.0.40.50 and up, and 127.0.40.90 and up for a
-// second server.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,19 +18,15 @@
 #include "engine/scene/Utf8.h"
 #include "net/Protocol.h"
 #include "panels/Input_Tray2024_Ctrl.h"
+#include "support/WireValues.h"
 
 namespace test_support {
 namespace {
 
-constexpr char kPass = 67;
 constexpr const char* kUnreadable = "The bidding of this board cannot be read, please refresh.";
 
 class HostileAnswers : public TerminalTest {
 protected:
-    std::string peer_address() const override {
-        return "127.0.40." + std::to_string(50 + test_index());
-    }
-
     int notes_boxes() { return static_cast<int>(entries("MessageBox_20181012").size()); }
     void close_notes() {
         while (engine::Node* box = find_node("MessageBox_20181012")) box->remove_from_parent();
@@ -43,7 +37,7 @@ TEST_F(HostileAnswers, NamesOfAMegabyteAreCutBeforeTheyAreLaidOut) {
     start();
     const std::string huge(1 << 20, 'N');
     Json::Value a = board_list_answer({{1, true}}, huge, huge, huge);
-    for (const char* seat : {"1", "2", "3", "4"}) a["85"][seat] = huge;
+    for (const char* seat : {"1", "2", "3", "4"}) a[k(key::kRecord)][seat] = huge;
     peer().answer(msg::kBoardList, a);
     ASSERT_TRUE(scene()->Send_getBoardNumList(false, false));
     ASSERT_TRUE(run_until([&] { return scene()->board_buttons().size() == 1; }));
@@ -79,16 +73,16 @@ TEST_F(HostileAnswers, ABiddingNoTableCanHaveMadeOpensTheBoardWithoutItAndSaysSo
         {"a hundred thousand calls", text_of(std::vector<char>(100000, kPass)), 0},
         {"one call more than the longest auction",
          text_of(std::vector<char>(BidList_data_zr::kMaxCalls + 1, kPass)), 0},
-        {"a bid below the one before", text_of({35, kPass, 34}), 0},
-        {"a call after the end", text_of({kPass, kPass, kPass, kPass, 32}), 0},
-        {"a legal bidding", text_of({35, kPass}), 2},
+        {"a bid below the one before", text_of({call(1, 3), kPass, call(1, 2)}), 0},
+        {"a call after the end", text_of({kPass, kPass, kPass, kPass, call(1, 0)}), 0},
+        {"a legal bidding", text_of({call(1, 3), kPass}), 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Json::Value a = answer_message(msg::kBoardDetail);
-        a["85"]["1"] = 1;
-        a["85"]["3"] = 5;
-        a["85"]["21"] = c.bidding;
+        a[k(key::kRecord)][k(board::kElectronicBidBox)] = 1;
+        a[k(key::kRecord)][k(board::kBoardNum)] = 5;
+        a[k(key::kRecord)][k(board::kBidding)] = c.bidding;
         peer().answer(msg::kBoardDetail, a);
         scene()->OnBtn_BoardNum_newfunc(5);
         ASSERT_TRUE(run_until(
@@ -105,7 +99,7 @@ TEST_F(HostileAnswers, ABiddingNoTableCanHaveMadeOpensTheBoardWithoutItAndSaysSo
 TEST_F(HostileAnswers, AJoinThatFailsLeavesTheAddressInUseAndCancelChangesNothing) {
     start();
     // A second server, that refuses the join.
-    ScriptedPeer other("127.0.40." + std::to_string(90 + test_index()));
+    ScriptedPeer other(loopback_address());
     ASSERT_TRUE(other.listening());
     Json::Value refusal = answer_message(msg::kNotes);
     refusal["pub_Notes"] = "Wrong join code.";
@@ -117,7 +111,7 @@ TEST_F(HostileAnswers, AJoinThatFailsLeavesTheAddressInUseAndCancelChangesNothin
         const char* what;
         std::string address;
     } cases[] = {
-        {"nothing listens there", "127.0.40." + std::to_string(120 + test_index())},
+        {"nothing listens there", loopback_address()},
         {"the server there refuses", other.address()},
     };
     for (const auto& c : cases) {
@@ -158,8 +152,8 @@ TEST_F(HostileAnswers, BidTimesThatComeAfterTheViewerWasClosedLeaveItClosed) {
     // then sends it with a note behind it on the same connection.
     std::atomic<bool> release{false};
     Json::Value times = answer_message(msg::kBidListWithTimes);
-    times["83"] = "1♣ 4s;P 2s";
-    times["25"] = 3;
+    times[k(key::kBidListTimes)] = "1♣ 4s;P 2s";
+    times[k(key::kBoardNum)] = 3;
     Json::Value note = answer_message(msg::kNotes);
     note["pub_Notes"] = "after the times";
     const std::string bytes = ScriptedPeer::packet(times) + ScriptedPeer::packet(note);

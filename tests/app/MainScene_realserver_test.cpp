@@ -1,40 +1,27 @@
 // The main screen against the real scoring server with the demo event: a
 // player joins through the settings dialog and refreshes, in English and in
 // Chinese, and the demo's boards and names are on screen.
-// Loopback addresses: 127.0.4.250 and up, one per test.
 #include <gtest/gtest.h>
 
-#include "RealServer.h"
+#include "RealServerTest.h"
 #include "TerminalHarness.h"
 #include "app/Dlg_Setting.h"
 #include "app/HelloWorld.h"
 #include "engine/scene/EditBox.h"
 #include "net/Protocol.h"
+#include "support/WireValues.h"
 #include "ui/Button_bb.h"
 
 using namespace test_support;
 
 namespace {
 
-class MainSceneRealServer : public TerminalTest {
+class MainSceneRealServer : public RealServerTest<TerminalTest> {
 protected:
-    std::string peer_address() const override {
-        return "127.0.4." + std::to_string(250 + test_index());
-    }
     bool use_scripted_peer() const override { return false; }
     // The settings dialog, not the file, makes the join: the file starts
     // with the address only.
     std::string join_code() const override { return ""; }
-
-    void SetUp() override {
-        TerminalTest::SetUp();
-        server_ = std::make_unique<RealServer>(TT_SCORING_SERVER, TT_DEMO_EVENT, peer_address());
-        ASSERT_TRUE(server_->serving()) << server_->log();
-    }
-    void TearDown() override {
-        TerminalTest::TearDown();
-        server_.reset();
-    }
 
     void join_and_refresh(const std::string& settings_title) {
         start();
@@ -47,7 +34,7 @@ protected:
         ASSERT_TRUE(tap(dlg->GetButton_sure()));
         ASSERT_TRUE(run_until([&] { return find_node("Dlg_Setting") == nullptr; }));
         ASSERT_TRUE(run_until([&] { return scene()->pending_answers() == 0; }));
-        EXPECT_EQ(settings_file()["3"].asString(), "DEMO2026");
+        EXPECT_EQ(settings_file()[k(settings::kJoinCode)].asString(), "DEMO2026");
         // The join's note box goes first.
         if (auto* box = find_node("MessageBox_20181012")) box->remove_from_parent();
 
@@ -56,8 +43,6 @@ protected:
             << server_->log();
         ASSERT_TRUE(run_until([&] { return scene()->pending_answers() == 0; }));
     }
-
-    std::unique_ptr<RealServer> server_;
 };
 
 }  // namespace
@@ -77,9 +62,6 @@ TEST_F(MainSceneRealServer, AJoinedTableSeesTheDemosFirstRoundInEnglish) {
 class MainSceneRealServerChinese : public MainSceneRealServer {
 protected:
     int language() const override { return 0; }
-    std::string peer_address() const override {
-        return "127.0.4." + std::to_string(240 + test_index());
-    }
 };
 
 TEST_F(MainSceneRealServerChinese, AJoinedTableSeesTheDemosFirstRoundInChinese) {

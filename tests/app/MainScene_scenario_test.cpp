@@ -10,16 +10,13 @@
 #include "engine/scene/EditBox.h"
 #include "net/JsonFunc_std.h"
 #include "net/Protocol.h"
+#include "support/WireValues.h"
 
 namespace test_support {
 namespace {
 
 class MainScene : public TerminalTest {
 protected:
-    std::string peer_address() const override {
-        return "127.0.4." + std::to_string(10 + test_index());
-    }
-
     // Taps refresh and waits for the board buttons of the answer.
     void refresh_with(const std::vector<std::pair<int, bool>>& boards) {
         peer().answer(msg::kBoardList, board_list_answer(boards));
@@ -78,17 +75,17 @@ TEST_F(MainScene, JoinsThroughTheSettingsDialogAndSavesWhatTheServerAccepted) {
 
     ASSERT_TRUE(wait_sent(msg::kRecorderSetting));
     const Json::Value join = sent(msg::kRecorderSetting)[0];
-    EXPECT_EQ(join["2"].asString(), "DEMO2026");
-    EXPECT_EQ(join["21"].asInt(), 7);
-    EXPECT_EQ(join["99"].asString(), "7.20.28");
+    EXPECT_EQ(join[k(key::kJoinCode)].asString(), "DEMO2026");
+    EXPECT_EQ(join[k(key::kRecorderNum)].asInt(), 7);
+    EXPECT_EQ(join[k(key::kVersion)].asString(), "7.20.28");
     ASSERT_TRUE(run_until([&] { return notes_boxes() == 1; }));
     EXPECT_EQ(entries("Label", "Table 7 joined").size(), 1u);
     EXPECT_EQ(find_node("Dlg_Setting"), nullptr);
 
     const Json::Value file = settings_file();
-    EXPECT_EQ(file["1"].asString(), peer_address());
-    EXPECT_EQ(file["3"].asString(), "DEMO2026");
-    EXPECT_EQ(file["5"].asInt(), 7);
+    EXPECT_EQ(file[k(settings::kServerAddress)].asString(), peer_address());
+    EXPECT_EQ(file[k(settings::kJoinCode)].asString(), "DEMO2026");
+    EXPECT_EQ(file[k(settings::kRecorderNum)].asInt(), 7);
     EXPECT_EQ(scene()->getButton_Refresh_()->get_title_text(), "Main 7");
 }
 
@@ -129,7 +126,7 @@ TEST_F(MainScene, AJoinThatCannotConnectIsToldAndTheDialogKeepsItsEntries) {
     start();
     Dlg_Setting* dlg = scene()->getDlg_Setting();
     // Nothing listens there.
-    dlg->ImportData_and_Visible_settingDlg("127.0.4.200", 3, 1);
+    dlg->ImportData_and_Visible_settingDlg(loopback_address(), 3, 1);
     dlg->getEditBox_Password_Jion()->set_text("DEMO2026");
     ASSERT_TRUE(tap(dlg->GetButton_sure()));
     EXPECT_EQ(entries("Label", "Not connect to Scoring server.").size(), 1u);
@@ -154,14 +151,14 @@ TEST_F(MainScene, AnAcceptanceWithoutJoinCodeOrRecorderLeavesTheSettingsAlone) {
     start();
     for (int missing = 0; missing < 2; ++missing) {
         Json::Value a = answer_message(msg::kRecorderSetting);
-        if (missing == 0) a["21"] = 9;
-        if (missing == 1) a["2"] = "OTHER";
+        if (missing == 0) a[k(key::kRecorderNum)] = 9;
+        if (missing == 1) a[k(key::kJoinCode)] = "OTHER";
         peer().answer(msg::kRecorderSetting, a);
         ASSERT_TRUE(scene()->SendMsg_RecorderSetting(peer_address(), "NEW", 9));
         ASSERT_TRUE(run_until([&] { return scene()->pending_answers() == 0; }));
         EXPECT_EQ(scene()->setting().get_strPassword_jion(), "DEMO2026");
         EXPECT_EQ(scene()->setting().get_iRecorderNum(), 1);
-        EXPECT_EQ(settings_file()["3"].asString(), "DEMO2026");
+        EXPECT_EQ(settings_file()[k(settings::kJoinCode)].asString(), "DEMO2026");
     }
     // An empty note still opens the box, empty.
     EXPECT_EQ(notes_boxes(), 2);
@@ -199,7 +196,7 @@ TEST_F(MainScene, RefreshShowsTheBoardsInThreeOrFourColumnsAndGreysBoardsThatCan
     ASSERT_TRUE(tap(scene()->board_buttons()[2].get()));
     ASSERT_TRUE(wait_sent(msg::kBoardDetail));
     ASSERT_EQ(sent(msg::kBoardDetail).size(), 1u);
-    EXPECT_EQ(sent(msg::kBoardDetail)[0]["25"].asInt(), 3);
+    EXPECT_EQ(sent(msg::kBoardDetail)[0][k(key::kBoardNum)].asInt(), 3);
 }
 
 TEST_F(MainScene, AHostileBoardListShowsWhatFitsAndNeverShrinksAButtonBelowOneUnit) {
@@ -257,13 +254,13 @@ TEST_F(MainScene, TheMenuOffersTheMainScreenCommandsAndSwitchesTheLanguageAtOnce
     ASSERT_TRUE(tap(find_node("Button", "▪English")));
     EXPECT_EQ(find_node("DropMenu"), nullptr);
     // Chinese is not written: the file has no key 9.
-    EXPECT_FALSE(settings_file().isMember("9"));
+    EXPECT_FALSE(settings_file().isMember(k(settings::kLanguage)));
     EXPECT_EQ(scene()->getButton_Refresh_()->get_title_text(), "刷新 1");
     open_menu();
     EXPECT_EQ(menu_texts().size(), 8u);
     EXPECT_NE(find_node("Button", "English"), nullptr);
     ASSERT_TRUE(tap(find_node("Button", "English")));
-    EXPECT_EQ(settings_file()["9"].asInt(), 1);
+    EXPECT_EQ(settings_file()[k(settings::kLanguage)].asInt(), 1);
 }
 
 TEST_F(MainScene, ATouchOutsideTheMenuClosesItAndReachesNothingBelow) {
@@ -282,13 +279,13 @@ TEST_F(MainScene, RequestsCarryTheBaseFieldsAndTheLanguageOnlyInEnglish) {
     ASSERT_TRUE(scene()->SendMsg_MovementSheet(3));
     ASSERT_TRUE(peer().wait_for_requests(2));
     const auto r = peer().requests();
-    EXPECT_EQ(r[0].message["97"].asInt(), 1);
-    EXPECT_EQ(r[0].message["82"].asInt(), 1);
-    EXPECT_EQ(r[0].message["89"].asInt(), 1);
-    EXPECT_EQ(r[0].message["21"].asInt(), 1);
-    EXPECT_EQ(r[0].message["2"].asString(), "DEMO2026");
-    EXPECT_FALSE(r[1].message.isMember("97"));
-    EXPECT_EQ(r[1].message["12"].asInt(), 3);
+    EXPECT_EQ(r[0].message[k(key::kLanguage)].asInt(), 1);
+    EXPECT_EQ(r[0].message[k(key::kForClearInput)].asInt(), 1);
+    EXPECT_EQ(r[0].message[k(key::kCancelTimeout)].asInt(), 1);
+    EXPECT_EQ(r[0].message[k(key::kRecorderNum)].asInt(), 1);
+    EXPECT_EQ(r[0].message[k(key::kJoinCode)].asString(), "DEMO2026");
+    EXPECT_FALSE(r[1].message.isMember(k(key::kLanguage)));
+    EXPECT_EQ(r[1].message[k(key::kRound)].asInt(), 3);
     // Both went on the one connection that was still open.
     EXPECT_EQ(r[0].connection, r[1].connection);
 }
@@ -308,7 +305,7 @@ TEST_F(MainScene, AClearInputListLeavesTheBoardButtonsAlone) {
     start();
     refresh_with({{1, true}, {2, true}, {3, true}});
     Json::Value clear = board_list_answer({{9, true}}, "Round 2", "A", "B");
-    clear["82"] = 1;
+    clear[k(key::kForClearInput)] = 1;
     peer().answer(msg::kBoardList, clear);
     ASSERT_TRUE(scene()->Send_getBoardNumList(true, false));
     ASSERT_TRUE(run_until([&] { return entries("Label", "Round 2").size() == 1; }));
@@ -318,7 +315,7 @@ TEST_F(MainScene, AClearInputListLeavesTheBoardButtonsAlone) {
 
 TEST_F(MainScene, ARefusedConnectionShowsTheMessageBox) {
     start();
-    scene()->setting().set_strServerIP("127.0.4.201");  // nothing listens there
+    scene()->setting().set_strServerIP(loopback_address());  // nothing listens there
     ASSERT_TRUE(tap(scene()->getButton_Refresh_()));
     EXPECT_EQ(entries("Label", "Not connect to Scoring server.").size(), 1u);
     EXPECT_FALSE(scene()->socket().is_open());
@@ -379,8 +376,8 @@ TEST_F(MainScene, ABoardAnswerForAnotherBoardOpensNothing) {
     for (int wrong : {0, -4, 5}) {
         Json::Value a = answer_message(msg::kBoardDetail);
         Json::Value record(Json::objectValue);
-        record["3"] = wrong;
-        a["85"] = record;
+        record[k(board::kBoardNum)] = wrong;
+        a[k(key::kRecord)] = record;
         peer().answer(msg::kBoardDetail, a);
         scene()->OnBtn_BoardNum_newfunc(3);
         ASSERT_TRUE(run_until([&] { return scene()->pending_answers() == 0; }));

@@ -1,6 +1,6 @@
 // Which request an answer belongs to: the ledger on its own, with a table of
 // answer orders, and the faults a server built by someone else showed
-// through the scripted peer. Loopback addresses: 127.0.40.10 and up.
+// through the scripted peer.
 #include "app/RequestCycle.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "net/Socket_wy.h"
 #include "panels/Input_Tray2024_Ctrl.h"
 #include "panels/Input_normal_Ctrl2024.h"
+#include "support/WireValues.h"
 
 namespace test_support {
 namespace {
@@ -136,16 +137,12 @@ TEST(RequestCycleLedger, OnlyAnUnansweredRequestThatExpectsAnAnswerGivesItsConne
 // a faulty or differently built server would.
 class AnswerPairing : public TerminalTest {
 protected:
-    std::string peer_address() const override {
-        return "127.0.40." + std::to_string(10 + test_index());
-    }
-
     static Json::Value board_answer(int board, bool tray) {
         Json::Value a = answer_message(msg::kBoardDetail);
         Json::Value record(Json::objectValue);
-        if (tray) record["1"] = 1;
-        record["3"] = board;
-        a["85"] = record;
+        if (tray) record[k(board::kElectronicBidBox)] = 1;
+        record[k(board::kBoardNum)] = board;
+        a[k(key::kRecord)] = record;
         return a;
     }
 
@@ -185,7 +182,7 @@ TEST_F(AnswerPairing, ACallAfterAnUnansweredCallForTheTdIsDrawn) {
     open_board(3, true);
     peer().answer_with(msg::kBid, [](const Json::Value& req) {
         Json::Value a = answer_message(msg::kBid);
-        a["27"] = req["27"];
+        a[k(key::kBid)] = req[k(key::kBid)];
         return a;
     });
     // The peer, as the protocol has it, says nothing to the call for the TD.
@@ -212,8 +209,8 @@ TEST_F(AnswerPairing, ABoardOrAJoinAnsweringARefreshChangesNothing) {
     start();
     const Json::Value settings_before = settings_file();
     Json::Value join = answer_message(msg::kRecorderSetting);
-    join["2"] = "OTHER";
-    join["21"] = 7;
+    join[k(key::kJoinCode)] = "OTHER";
+    join[k(key::kRecorderNum)] = 7;
     const Json::Value strays[] = {board_answer(4, true), join};
     for (const Json::Value& stray : strays) {
         SCOPED_TRACE(stray["pub_MsgID"].asInt());

@@ -3,8 +3,8 @@
 // runs into anything else, nothing leaves its screen, and every text is
 // drawn at a size that can be read across the table. With TT_SHOTS set the
 // walk also saves a picture of each screen (scripts/screenshots.sh).
-// It opens no connection (the settings name 127.0.41.10, where nothing is
-// asked).
+// It opens no connection (nothing is asked of the address the settings
+// name).
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -87,7 +87,6 @@ class Screens : public TerminalTest, public ::testing::WithParamInterface<std::t
 protected:
     // Nothing is sent: the screens are filled as the answers would fill
     // them, so that the walk needs no peer and no port.
-    std::string peer_address() const override { return "127.0.41.10"; }
     bool use_scripted_peer() const override { return false; }
     int language() const override { return std::get<1>(GetParam()); }
     bool chinese() const { return language() == 0; }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ScriptedPeer.h"
 #include "engine/base/Geometry.h"
+#include "support/ScriptedPeer.h"
 
 class HelloWorld;
 namespace engine {
@@ -26,10 +26,10 @@ namespace test_support {
 // it through the scene dump and the messages the peer received.
 class TerminalTest : public ::testing::Test {
 protected:
-    // The loopback address this test's peer listens on; each test file
-    // picks its own range. ctest runs the tests of one file side by side, so
-    // a file usually gives each test its own address with test_index().
-    virtual std::string peer_address() const = 0;
+    // The loopback address this test's peer (or, without a peer, the real
+    // server) listens on and the settings point at: handed out afresh for
+    // each test, so that tests running side by side never meet.
+    virtual std::string peer_address() const { return address_; }
     // The test's position in its suite: stable, and distinct per test.
     static int test_index();
     // The settings file written before start: server address is the peer's.
@@ -86,6 +86,9 @@ protected:
 
     std::unique_ptr<ScriptedPeer> peer_;
     std::filesystem::path data_dir_;
+
+private:
+    std::string address_;
 };
 
 // A message as the server sends it: ID plus members by number.

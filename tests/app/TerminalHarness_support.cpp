@@ -17,6 +17,8 @@
 #include "engine/scene/View.h"
 #include "net/JsonFunc_std.h"
 #include "net/Protocol.h"
+#include "support/Loopback.h"
+#include "support/WireValues.h"
 #include "util/Clock.h"
 
 namespace fs = std::filesystem;
@@ -85,6 +87,7 @@ int TerminalTest::test_index() {
 }
 
 void TerminalTest::SetUp() {
+    address_ = loopback_address();
     ASSERT_TRUE(open_view());
     data_dir_ = fs::temp_directory_path() /
                 ("tt-" + test_name() + "-" + std::to_string(::getpid()));
@@ -99,10 +102,10 @@ void TerminalTest::SetUp() {
 
     // The settings point at this test's peer before any request is made.
     Json::Value settings(Json::objectValue);
-    JsonFunc_std::Add_str_(&settings, 1, peer_address());
-    JsonFunc_std::Add_str_(&settings, 3, join_code());
-    JsonFunc_std::Add_int_(&settings, 5, recorder());
-    JsonFunc_std::Add_int_(&settings, 9, language());
+    JsonFunc_std::Add_str_(&settings, settings::kServerAddress, peer_address());
+    JsonFunc_std::Add_str_(&settings, settings::kJoinCode, join_code());
+    JsonFunc_std::Add_int_(&settings, settings::kRecorderNum, recorder());
+    JsonFunc_std::Add_int_(&settings, settings::kLanguage, language());
     std::ofstream(data_dir_ / "Setting_zr1.txt") << JsonFunc_std::to_string(&settings);
 }
 

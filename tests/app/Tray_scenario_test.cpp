@@ -18,29 +18,21 @@
 namespace test_support {
 namespace {
 
-constexpr int kPass = 67;
-constexpr int kDouble = 68;
-constexpr int kRedouble = 69;
-
 class Tray : public TerminalTest {
 protected:
-    std::string peer_address() const override {
-        return "127.0.5." + std::to_string(10 + test_index());
-    }
-
     void SetUp() override {
         TerminalTest::SetUp();
         // The server stores each call and echoes it with its alert flag;
         // partner alerts are echoed with their seat.
         peer().answer_with(msg::kBid, [](const Json::Value& req) {
             Json::Value a = answer_message(msg::kBid);
-            a["27"] = req["27"];
-            if (req.isMember("82")) a["82"] = req["82"];
+            a[k(key::kBid)] = req[k(key::kBid)];
+            if (req.isMember(k(key::kOwnAlert))) a[k(key::kOwnAlert)] = req[k(key::kOwnAlert)];
             return a;
         });
         peer().answer_with(msg::kPartnerAlert, [](const Json::Value& req) {
             Json::Value a = answer_message(msg::kPartnerAlert);
-            a["14"] = req["14"];
+            a[k(key::kSeat)] = req[k(key::kSeat)];
             return a;
         });
     }
@@ -52,12 +44,12 @@ protected:
     void open_board(int board, const std::string& bids, bool screen = true, int vul = 0) {
         Json::Value a = answer_message(msg::kBoardDetail);
         Json::Value record(Json::objectValue);
-        record["1"] = 1;
-        if (screen) record["2"] = 1;
-        record["3"] = board;
-        if (vul != 0) record["5"] = vul;
-        if (!bids.empty()) record["21"] = bids;
-        a["85"] = record;
+        record[k(board::kElectronicBidBox)] = 1;
+        if (screen) record[k(board::kScreen)] = 1;
+        record[k(board::kBoardNum)] = board;
+        if (vul != 0) record[k(board::kVul)] = vul;
+        if (!bids.empty()) record[k(board::kBidding)] = bids;
+        a[k(key::kRecord)] = record;
         peer().answer(msg::kBoardDetail, a);
         const std::size_t before = sent(msg::kBoardDetail).size();
         scene()->OnBtn_BoardNum_newfunc(board);
@@ -144,10 +136,10 @@ TEST_F(Tray, AWholeAuctionWithAnOwnAlertIsAcknowledgedOnTheRightSideOnly) {
 
     bid(call(1, 0), true);
     const Json::Value first = sent(msg::kBid)[0];
-    EXPECT_EQ(first["25"].asInt(), 1);
-    EXPECT_EQ(first["27"].asInt(), call(1, 0));
-    EXPECT_EQ(first["82"].asInt(), 1);
-    EXPECT_FALSE(first.isMember("83"));
+    EXPECT_EQ(first[k(key::kBoardNum)].asInt(), 1);
+    EXPECT_EQ(first[k(key::kBid)].asInt(), call(1, 0));
+    EXPECT_EQ(first[k(key::kOwnAlert)].asInt(), 1);
+    EXPECT_FALSE(first.isMember(k(key::kBidding)));
     ASSERT_EQ(tray()->bid_cards().size(), 1u);
     EXPECT_TRUE(tray()->bid_cards()[0]->isVisible_Alert_self());
     // North alerted: the tray stays north-east, where East sees the alert.
@@ -180,8 +172,8 @@ TEST_F(Tray, AWholeAuctionWithAnOwnAlertIsAcknowledgedOnTheRightSideOnly) {
     const std::vector<Json::Value> calls = sent(msg::kBid);
     ASSERT_EQ(calls.size(), 8u);
     // Each call carries the bidding before it, the own alert included.
-    EXPECT_EQ(calls[2]["83"].asString(), std::string("\x20\x21\x43\x20", 4));
-    EXPECT_EQ(calls.back()["83"].asString().size(), 14u);
+    EXPECT_EQ(calls[2][k(key::kBidding)].asString(), std::string("\x20\x21\x43\x20", 4));
+    EXPECT_EQ(calls.back()[k(key::kBidding)].asString().size(), 14u);
     EXPECT_TRUE(tray()->bid_list().IsEnd_Biding());
     EXPECT_FALSE(tray()->getBtn_CallBidBox_()->is_visible());
     EXPECT_TRUE(tray()->getLabel_Title_OpenningLead()->is_visible());
@@ -266,8 +258,8 @@ TEST_F(Tray, APartnerAlertIsConfirmedByThePartnerFacingThemAndSentOnlyOnOk) {
         ASSERT_TRUE(tap(dlg->GetButton_sure()));
         ASSERT_TRUE(wait_sent(msg::kPartnerAlert, before + 1));
         const Json::Value req = sent(msg::kPartnerAlert).back();
-        EXPECT_EQ(req["14"].asInt(), c.seat);
-        EXPECT_EQ(req["25"].asInt(), 1);
+        EXPECT_EQ(req[k(key::kSeat)].asInt(), c.seat);
+        EXPECT_EQ(req[k(key::kBoardNum)].asInt(), 1);
         ASSERT_TRUE(run_until([&] { return tray()->seats_alert_pd().isContain(c.seat); }));
         EXPECT_TRUE(tray()->bid_cards()[static_cast<std::size_t>(c.card)]->isVisible_Alert_pd());
         settle();
@@ -385,7 +377,7 @@ TEST_F(Tray, TheAlertBoxIsClearedByEveryNewPickAndAbsentWithoutAScreen) {
     ASSERT_TRUE(tap(box()->getCheckBox_Alert_()));
     ASSERT_TRUE(tap(box()->getBtn_SureSend_bidbox()));
     ASSERT_TRUE(wait_sent(msg::kBid));
-    EXPECT_EQ(sent(msg::kBid)[0]["82"].asInt(), 1);
+    EXPECT_EQ(sent(msg::kBid)[0][k(key::kOwnAlert)].asInt(), 1);
     settle();
 
     open_board(2, "", false);
@@ -395,7 +387,7 @@ TEST_F(Tray, TheAlertBoxIsClearedByEveryNewPickAndAbsentWithoutAScreen) {
     ASSERT_TRUE(tap(box()->getCheckBox_Level(8)));
     ASSERT_TRUE(tap(box()->getBtn_SureSend_bidbox()));
     ASSERT_TRUE(wait_sent(msg::kBid, 2));
-    EXPECT_FALSE(sent(msg::kBid)[1].isMember("82"));
+    EXPECT_FALSE(sent(msg::kBid)[1].isMember(k(key::kOwnAlert)));
 }
 
 TEST_F(Tray, TheSendGuardRefusesTheSameTurnTwiceWithinTwoSeconds) {
@@ -445,7 +437,7 @@ TEST_F(Tray, TheNextPlayerCallsAtOnceEvenWhileTheLastCardIsStillMoving) {
     ASSERT_TRUE(tap(box()->getBtn_SureSend_bidbox()));
     EXPECT_FALSE(box()->is_visible());
     ASSERT_TRUE(wait_sent(msg::kBid, 2));
-    EXPECT_EQ(sent(msg::kBid)[1]["27"].asInt(), call(1, 0));
+    EXPECT_EQ(sent(msg::kBid)[1][k(key::kBid)].asInt(), call(1, 0));
     ASSERT_TRUE(run_until([&] { return tray()->bid_list().m_vecBid.size() == 2; }));
 }
 
@@ -453,7 +445,7 @@ TEST_F(Tray, ACallThatCannotBeSentStaysChosenAndNothingIsDrawn) {
     start();
     open_board(1, "");
     advance(3);
-    scene()->setting().set_strServerIP("127.0.5.200");  // nobody listens there
+    scene()->setting().set_strServerIP(loopback_address());  // nobody listens there
     ASSERT_TRUE(tap(tray()->getBtn_CallBidBox_()));
     pick(call(1, 2));
     ASSERT_TRUE(tap(box()->getBtn_SureSend_bidbox()));
@@ -480,7 +472,7 @@ TEST_F(Tray, AnswersThatDoNotBelongToTheTrayChangeNothing) {
     for (const Case& c : {Case{4, kPass}, Case{3, 323}, Case{3, 0}, Case{3, 70}, Case{3, 31}}) {
         peer().answer_with(msg::kBid, [c](const Json::Value&) {
             Json::Value a = answer_message(msg::kBid);
-            a["27"] = c.code;
+            a[k(key::kBid)] = c.code;
             return a;
         });
         ASSERT_TRUE(scene()->Send_Bid(c.board, kPass, false, ""));
@@ -492,7 +484,7 @@ TEST_F(Tray, AnswersThatDoNotBelongToTheTrayChangeNothing) {
     for (const Case& c : {Case{4, 1}, Case{3, 7}, Case{3, -1}}) {
         peer().answer_with(msg::kPartnerAlert, [c](const Json::Value&) {
             Json::Value a = answer_message(msg::kPartnerAlert);
-            a["14"] = c.code;
+            a[k(key::kSeat)] = c.code;
             return a;
         });
         CommMsg_kk msg(msg::kPartnerAlert);
@@ -504,8 +496,8 @@ TEST_F(Tray, AnswersThatDoNotBelongToTheTrayChangeNothing) {
     }
     // A board answer for a board that was not asked for leaves the tray.
     Json::Value other = answer_message(msg::kBoardDetail);
-    other["85"]["1"] = 1;
-    other["85"]["3"] = 9;
+    other[k(key::kRecord)][k(board::kElectronicBidBox)] = 1;
+    other[k(key::kRecord)][k(board::kBoardNum)] = 9;
     peer().answer(msg::kBoardDetail, other);
     scene()->OnBtn_BoardNum_newfunc(3);
     ASSERT_TRUE(run_until([&] { return scene()->pending_answers() == 0; }));
@@ -516,7 +508,7 @@ TEST_F(Tray, AnswersThatDoNotBelongToTheTrayChangeNothing) {
     open_board(3, bidding({call(1, 0), kPass, kPass, kPass}));
     peer().answer_with(msg::kBid, [](const Json::Value&) {
         Json::Value a = answer_message(msg::kBid);
-        a["27"] = kPass;
+        a[k(key::kBid)] = kPass;
         return a;
     });
     ASSERT_TRUE(scene()->Send_Bid(3, kPass, false, ""));
@@ -557,13 +549,13 @@ TEST_F(Tray, APassedOutBoardShowsOkAtOnceAndSendsNoLeadAndNoResult) {
     ASSERT_TRUE(wait_sent(msg::kBoardInput));
     const Json::Value req = sent(msg::kBoardInput)[0];
     Json::Value expected(Json::objectValue);
-    expected["3"] = 5;
-    expected["13"] = -1;
-    expected["15"] = 47;
-    expected["16"] = 7;
-    EXPECT_EQ(req["85"], expected) << req.toStyledString();
-    EXPECT_EQ(req["21"].asInt(), 1);
-    EXPECT_EQ(req["2"].asString(), "DEMO2026");
+    expected[k(key::kInputBoardNum)] = 5;
+    expected[k(key::kInputDeclarer)] = -1;
+    expected[k(key::kInputLead)] = CCard_brg::kNoCard;
+    expected[k(key::kInputResult)] = 7;
+    EXPECT_EQ(req[k(key::kRecord)], expected) << req.toStyledString();
+    EXPECT_EQ(req[k(key::kRecorderNum)].asInt(), 1);
+    EXPECT_EQ(req[k(key::kJoinCode)].asString(), "DEMO2026");
 }
 
 TEST_F(Tray, AnEndedBoardGoesStraightToTheLeadAndTheResultIsSentAfterTheCheck) {
@@ -618,11 +610,11 @@ TEST_F(Tray, AnEndedBoardGoesStraightToTheLeadAndTheResultIsSentAfterTheCheck) {
     ASSERT_TRUE(tap(static_cast<Dlg_EW_Sure*>(find_node("Dlg_EW_Sure"))->GetButton_sure()));
     ASSERT_TRUE(wait_sent(msg::kBoardInput));
     Json::Value expected(Json::objectValue);
-    expected["3"] = 4;
-    expected["13"] = -1;
-    expected["15"] = 46 + 13 * 2 + 12;
-    expected["16"] = 2;
-    EXPECT_EQ(sent(msg::kBoardInput)[0]["85"], expected);
+    expected[k(key::kInputBoardNum)] = 4;
+    expected[k(key::kInputDeclarer)] = -1;
+    expected[k(key::kInputLead)] = 46 + 13 * 2 + 12;
+    expected[k(key::kInputResult)] = 2;
+    EXPECT_EQ(sent(msg::kBoardInput)[0][k(key::kRecord)], expected);
 }
 
 TEST_F(Tray, TheResultBoxesFollowTheContractLevel) {
@@ -697,9 +689,9 @@ TEST_F(Tray, UndoRightAfterACallNeedsNoPasswordAndTheNextOneDoes) {
     ASSERT_TRUE(tap(dlg->GetButton_sure()));
     ASSERT_TRUE(wait_sent(msg::kUndo));
     const Json::Value fast = sent(msg::kUndo)[0];
-    EXPECT_EQ(fast["25"].asInt(), 7);
-    EXPECT_EQ(fast["82"].asInt(), 1);
-    EXPECT_FALSE(fast.isMember("23"));
+    EXPECT_EQ(fast[k(key::kBoardNum)].asInt(), 7);
+    EXPECT_EQ(fast[k(key::kFastUndo)].asInt(), 1);
+    EXPECT_FALSE(fast.isMember(k(key::kTdPassword)));
     EXPECT_FALSE(Dlg_Undo::m_bUndo_fast);
     ASSERT_TRUE(run_until([&] { return notes_boxes() == 1; }));
     close_notes();
@@ -721,16 +713,16 @@ TEST_F(Tray, UndoRightAfterACallNeedsNoPasswordAndTheNextOneDoes) {
     ASSERT_TRUE(tap(dlg->GetButton_sure()));
     ASSERT_TRUE(wait_sent(msg::kUndo, 2));
     const Json::Value guarded = sent(msg::kUndo)[1];
-    EXPECT_EQ(guarded["25"].asInt(), 7);
-    EXPECT_EQ(guarded["23"].asString(), "td-secret");
-    EXPECT_FALSE(guarded.isMember("82"));
+    EXPECT_EQ(guarded[k(key::kBoardNum)].asInt(), 7);
+    EXPECT_EQ(guarded[k(key::kTdPassword)].asString(), "td-secret");
+    EXPECT_FALSE(guarded.isMember(k(key::kFastUndo)));
 }
 
 TEST_F(Tray, AnUndoThatCannotBeSentKeepsTheDialogAndTheFastMark) {
     start();
     open_board(7, "");
     bid(kPass);
-    scene()->setting().set_strServerIP("127.0.5.201");  // nobody listens there
+    scene()->setting().set_strServerIP(loopback_address());  // nobody listens there
     Dlg_Undo* dlg = scene()->getDlg_Undo();
     dlg->ImportData_and_ShowDlg_Undo(scene()->tray_board());
     ASSERT_TRUE(tap(dlg->GetButton_sure()));
@@ -795,7 +787,7 @@ TEST_F(Tray, TheLastPassShowsTheLeadAtOnceAndTheEndedTrayWhenItsCardArrives) {
 TEST_F(Tray, AnAlertConfirmationThatCannotBeSentStaysOpenToBeSentAgain) {
     start();
     open_board(1, bidding({call(1, 0), kPass, call(1, 2), kPass}));
-    scene()->setting().set_strServerIP("127.0.5.202");  // nobody listens there
+    scene()->setting().set_strServerIP(loopback_address());  // nobody listens there
     ASSERT_TRUE(tap(tray()->bid_cards()[2].get()));
     auto* dlg = static_cast<Dlg_SendMsg_toServer*>(find_node("Dlg_SendMsg_toServer"));
     ASSERT_NE(dlg, nullptr);
@@ -819,9 +811,6 @@ namespace {
 // cards: the pictures the players would see.
 class TrayLooks : public Tray {
 protected:
-    std::string peer_address() const override {
-        return "127.0.5." + std::to_string(120 + test_index());
-    }
     int language() const override { return language_; }
     int language_ = 0;
 

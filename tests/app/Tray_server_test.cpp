@@ -1,12 +1,12 @@
 // A whole board bid, alerted, led and scored on the tray against the built
 // scoring server with the demo event, checked in the terminal and in what
-// the server stored. Loopback address: 127.0.5.250 (the server).
+// the server stored.
 #include <signal.h>
 
 #include <fstream>
 #include <memory>
 
-#include "RealServer.h"
+#include "RealServerTest.h"
 #include "TerminalHarness.h"
 #include "app/HelloWorld.h"
 #include "dialogs/Dlg_EW_Sure.h"
@@ -14,35 +14,22 @@
 #include "net/JsonFunc_std.h"
 #include "panels/Input_Tray2024_Ctrl.h"
 #include "server/Storage.h"
+#include "support/WireValues.h"
 
 namespace test_support {
 namespace {
 
-constexpr const char* kServerAddress = "127.0.5.250";
-constexpr int kPass = 67;
-constexpr int call(int level, int strain) {
-    return 27 + 5 * level + strain;
-}
-
-class TrayOnServer : public TerminalTest {
+class TrayOnServer : public RealServerTest<TerminalTest> {
 protected:
     // The scripted peer is not used: it waits on an address of its own.
-    std::string peer_address() const override { return "127.0.5.249"; }
 
     void SetUp() override {
-        TerminalTest::SetUp();
+        RealServerTest::SetUp();
         if (HasFatalFailure()) return;
-        server_ = std::make_unique<RealServer>(TT_SCORING_SERVER, TT_DEMO_EVENT, kServerAddress);
-        ASSERT_TRUE(server_->serving()) << server_->log();
         // The terminal talks to the server, not to the peer.
         Json::Value settings = settings_file();
-        settings["1"] = kServerAddress;
+        settings[k(settings::kServerAddress)] = server_address();
         std::ofstream(data_dir() / "Setting_zr1.txt") << JsonFunc_std::to_string(&settings);
-    }
-
-    void TearDown() override {
-        TerminalTest::TearDown();
-        server_.reset();
     }
 
     Input_Tray2024_Ctrl* tray() { return scene()->getInput_Tray2024_Ctrl(); }
@@ -70,8 +57,6 @@ protected:
         ASSERT_TRUE(run_until([&] { return scene()->pending_answers() == 0; }));
         advance(3);
     }
-
-    std::unique_ptr<RealServer> server_;
 };
 
 TEST_F(TrayOnServer, ABoardIsBidAlertedLedAndScored) {

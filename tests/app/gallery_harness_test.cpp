@@ -18,10 +18,12 @@
 #include "engine/scene/ScriptRunner.h"
 #include "engine/scene/TextureCache.h"
 #include "engine/scene/View.h"
+#include "support/Loopback.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::loopback_address;
 
 // Test programs are built next to the terminal, in the build's bin/, where
 // the pictures are generated too.
@@ -130,7 +132,8 @@ TEST_F(GalleryHarness, TerminalOpensTheMainScreenHeadless) {
     fs::create_directories(data);
     // English, recorder 3, and an address where nothing listens: the main
     // screen opens without a server.
-    write_file(data / "Setting_zr1.txt", R"({"1":"127.0.4.199","3":"","5":3,"9":1})");
+    write_file(data / "Setting_zr1.txt",
+               R"({"1":")" + loopback_address() + R"(","3":"","5":3,"9":1})");
     write_file(script, "dump " + dump.string() + "\n");
     const ChildRun r =
         run_terminal("--headless --data-dir " + data.string() + " --script " + script.string());

@@ -7,16 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "support/WireValues.h"
 #include "util/BB_CTime.h"
 #include "util/Clock.h"
 
 namespace {
 
-constexpr char P = 67;
-constexpr char X = 68;
-constexpr char XX = 69;
-constexpr char k1C = 32, k1D = 33, k1H = 34, k1S = 35, k1NT = 36, k2C = 37, k2H = 39, k3NT = 46,
-               k7NT = 66;
+using test_support::call;
+
+// Short names keep the case tables one line a case.
+constexpr char P = CBid_static::kPass;
+constexpr char X = CBid_static::kDouble;
+constexpr char XX = CBid_static::kRedouble;
+constexpr char k1C = call(1, 0), k1D = call(1, 1), k1H = call(1, 2), k1S = call(1, 3),
+               k1NT = call(1, 4), k2C = call(2, 0), k2H = call(2, 2), k3NT = call(3, 4),
+               k7NT = CBid_static::kLastBid;
 
 const std::string kEnd = "叫牌已经结束!||Bidding end!||<其它>";
 const std::string kNot38 = "不是有效的38个叫品之一!||Not 38bid!||<其它>";

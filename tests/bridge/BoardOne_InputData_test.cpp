@@ -7,8 +7,11 @@
 
 #include "net/CommMsg_kk.h"
 #include "net/JsonFunc_std.h"
+#include "support/WireValues.h"
 
 namespace {
+
+using test_support::k;
 
 BoardOne_InputData full_record() {
     BoardOne_InputData r;
@@ -136,8 +139,8 @@ TEST(BoardOneInput, EmptyObjectReadsAsZerosNotAsConstructorValues) {
 
 TEST(BoardOneInput, CharFieldsNarrowTheIntegerTheyRead) {
     Json::Value v;
-    v["11"] = 46 + 256;
-    v["15"] = -1;
+    v[k(key::kInputContract)] = 46 + 256;
+    v[k(key::kInputLead)] = -1;
     BoardOne_InputData r;
     r.Data_x_Json_BoardOne_recorder(&v, false);
     EXPECT_EQ(r.charBid_contract, 46);

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "bridge/HandRecord_toPad.h"
+#include "support/WireValues.h"
 
 namespace {
+
+using test_support::k;
+using test_support::hand::kTricks;
 
 // A published board: North J8.AK985.AJ6.AJ8 and so on clockwise.
 constexpr const char* kBoard1 =
@@ -101,7 +105,7 @@ TEST(HandRecord_toPad, TravelsWithItsAnalysisAndDropsAFaultyOne) {
     EXPECT_FALSE(got.bCancelled);
 
     for (const char* faulty : {"0123", "zzzzzzzzzzzzzzzzzzzz", "eeeeeeeeeeeeeeeeeeee"}) {
-        wire["4"] = faulty;
+        wire[k(kTricks)] = faulty;
         got.Data_x_Json(&wire, false);
         EXPECT_FALSE(got.analysed()) << faulty;
         EXPECT_EQ(got.tricks(0, 0), -1);

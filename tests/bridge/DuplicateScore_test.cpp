@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "support/WireValues.h"
+
 using bridge::Doubling;
 using bridge::DuplicateScore;
 using bridge::Vulnerability;
@@ -81,16 +83,16 @@ TEST(DuplicateScore, ResultsOutsideThirteenTricksAreImpossible) {
 }
 
 TEST(DuplicateScore, NorthSouthScoreTakesTheDeclarersSideAndVulnerability) {
-    constexpr char k4H = 49, k3NT = 46, kPass = 67, kDouble = 68;
+    constexpr char k4H = test_support::call(4, 2), k3NT = test_support::call(3, 4);
     // Vulnerability code 1 is North-South: East declaring is not vulnerable.
     EXPECT_EQ(DuplicateScore::north_south_score(k4H, 0, 0, 1, 0), 620);
     EXPECT_EQ(DuplicateScore::north_south_score(k4H, 0, 1, 1, 0), -420);
-    EXPECT_EQ(DuplicateScore::north_south_score(k3NT, kDouble, 3, 2, -1), 200);
-    EXPECT_EQ(DuplicateScore::north_south_score(kPass, 0, -1, 3, 7), 0);
+    EXPECT_EQ(DuplicateScore::north_south_score(k3NT, CBid_static::kDouble, 3, 2, -1), 200);
+    EXPECT_EQ(DuplicateScore::north_south_score(CBid_static::kPass, 0, -1, 3, 7), 0);
 }
 
 TEST(DuplicateScore, NorthSouthScoreRefusesCodesThatAreNoContract) {
-    constexpr char k4H = 49;
+    constexpr char k4H = test_support::call(4, 2);
     EXPECT_EQ(DuplicateScore::north_south_score(0, 0, 0, 0, 0), std::nullopt);
     EXPECT_EQ(DuplicateScore::north_south_score(70, 0, 0, 0, 0), std::nullopt);
     EXPECT_EQ(DuplicateScore::north_south_score(k4H, 0, -1, 0, 0), std::nullopt);

@@ -13,8 +13,11 @@
 #include "bridge/Set_Line_up_toPad.h"
 #include "net/CommMsg_kk.h"
 #include "net/JsonFunc_std.h"
+#include "support/WireValues.h"
 
 namespace {
+
+using test_support::k;
 
 Json::Value parse(const std::string& text) {
     Json::Value v;
@@ -242,8 +245,8 @@ TEST(RecordShapes, DeeplyNestedValuesReadAsDefaults) {
     Json::Value* cur = &deep;
     for (int i = 0; i < 500; ++i) {
         Json::Value& inner = cur->append(Json::Value(Json::objectValue));
-        inner["85"] = Json::Value(Json::arrayValue);
-        cur = &inner["85"];
+        inner[k(key::kRecord)] = Json::Value(Json::arrayValue);
+        cur = &inner[k(key::kRecord)];
     }
     Json::Value holder;
     for (const char* key : {"3", "8", "21", "V_"}) holder[key] = deep;

@@ -2,70 +2,31 @@
 // driven by puppeteer-core, against the real scoring server on loopback,
 // with scripted terminals speaking the packet protocol beside it.
 //
-// node console_browser_test.mjs SCORING_SERVER DEMO_EVENT ARTIFACT_DIR
+// node console_browser_test.mjs SCORING_SERVER DEMO_EVENT ARTIFACT_DIR LOOPBACK_ADDRESS
 //
 // Prints one line per step and "N passed, M failed" at the end; exits 1 on
 // any failure. Screenshots of the console land in ARTIFACT_DIR.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
+import { WAIT_MS, check, launchBrowser, loopbackAddresses, request, run, terminalMessage,
+         untilServing } from './support.mjs';
 
-const [serverPath, demoEvent, artifacts] = process.argv.slice(2);
-const ADDRESS = '127.0.42.2';
-// A second tablet, for the recorder conflict.
-const OTHER_ADDRESS = '127.0.42.3';
+const [serverPath, demoEvent, artifacts, addressProgram] = process.argv.slice(2);
+// The server's address, and a second tablet's, for the recorder conflict.
+const [ADDRESS, OTHER_ADDRESS] = loopbackAddresses(addressProgram, 2);
 const HTTP_PORT = 18090;
-const TERMINAL_PORT = 9975;
 const ORIGIN = `http://${ADDRESS}:${HTTP_PORT}`;
 const JOIN_CODE = 'DEMO2026';
 const TD_PASSWORD = 'td-demo';
 const BID_1C = 32, BID_1NT = 36, BID_2H = 39, PASS = 67;
 const NO_CARD = 47, CLUB_ACE = 60;
-const WAIT_MS = 10000;
-
-let passed = 0;
-let failed = 0;
-
-function check(ok, what) {
-  if (ok) {
-    passed += 1;
-    console.log(`ok   ${what}`);
-  } else {
-    failed += 1;
-    console.log(`FAIL ${what}`);
-  }
-  return ok;
-}
 
 // --- A scripted terminal -----------------------------------------------------
 
-// One request on a connection of its own, as the terminal does it: an
-// 8-byte header (total length, tail length, little-endian), the JSON text.
 function terminal(id, keys = {}, { recorder = 1, from = ADDRESS } = {}) {
-  const message = { pub_MsgID: id, 99: '7.20.28', 21: recorder, 2: JOIN_CODE, 97: 1, ...keys };
-  const body = Buffer.from(JSON.stringify(message), 'utf8');
-  const header = Buffer.alloc(8);
-  header.writeInt32LE(8 + body.length, 0);
-  header.writeInt32LE(0, 4);
-  return new Promise((resolve, reject) => {
-    const socket = net.connect({ host: ADDRESS, port: TERMINAL_PORT, localAddress: from });
-    let got = Buffer.alloc(0);
-    socket.setTimeout(WAIT_MS, () => socket.destroy(new Error('no answer')));
-    socket.on('connect', () => socket.write(Buffer.concat([header, body])));
-    socket.on('data', (chunk) => {
-      got = Buffer.concat([got, chunk]);
-      if (got.length >= 8 && got.length >= got.readInt32LE(0)) {
-        const total = got.readInt32LE(0);
-        const tail = got.readInt32LE(4);
-        socket.end();
-        resolve(JSON.parse(got.subarray(8, total - tail).toString('utf8')));
-      }
-    });
-    socket.on('error', reject);
-  });
+  return request(ADDRESS, terminalMessage(id, recorder, JOIN_CODE, keys), from);
 }
 
 // A table's bidding as the terminal keeps it: two bytes a call.
@@ -155,20 +116,6 @@ function startServer(dir) {
   return child;
 }
 
-async function untilServing(child) {
-  for (let i = 0; i < 400; i++) {
-    if (child.exitCode !== null) return false;
-    try {
-      const res = await fetch(`${ORIGIN}/login`);
-      if (res.status === 200) return true;
-    } catch (e) {
-      // Not listening yet.
-    }
-    await new Promise((r) => setTimeout(r, 25));
-  }
-  return false;
-}
-
 async function until(fn) {
   for (let i = 0; i < WAIT_MS / 25; i++) {
     if (await fn()) return true;
@@ -192,7 +139,7 @@ async function main() {
   const server = startServer(dir);
   let browser = null;
   try {
-    if (!check(await untilServing(server), 'the scoring server serves its console')) return;
+    if (!check(await untilServing(server, ORIGIN), 'the scoring server serves its console')) return;
 
     // Nothing answers without a session.
     for (const [method, url, status] of [
@@ -206,15 +153,7 @@ async function main() {
       check(res.status === status, `${method} ${url} without a session answers ${status}`);
     }
 
-    browser = await puppeteer.launch({
-      executablePath: process.env.TT_CHROMIUM || '/usr/bin/chromium',
-      headless: true,
-      args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--no-default-browser-check',
-             '--disable-background-networking', '--disable-component-update', '--disable-sync',
-             '--disable-default-apps', '--disable-extensions', '--no-proxy-server',
-             // Only the loopback console: no name is looked up anywhere.
-             `--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE ${ADDRESS}`],
-    });
+    browser = await launchBrowser(ADDRESS);
     const page = await browser.newPage();
     await page.setViewport({ width: 1366, height: 768 });
     // The live stream redraws the alerts whenever a change comes in: a
@@ -401,9 +340,4 @@ async function main() {
   }
 }
 
-main().catch((e) => {
-  check(false, `the scenario ran through (${e && e.stack ? e.stack : e})`);
-}).finally(() => {
-  console.log(`${passed} passed, ${failed} failed`);
-  process.exitCode = failed === 0 && passed > 0 ? 0 : 1;
-});
+run(main);

@@ -3,27 +3,18 @@
 // served in place of the demo, with scripted terminals at tables 1 and 5
 // seeing their own board sets.
 //
-// node new_event_test.mjs SCORING_SERVER DEMO_EVENT ARTIFACT_DIR
+// node new_event_test.mjs SCORING_SERVER DEMO_EVENT ARTIFACT_DIR LOOPBACK_ADDRESS
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
+import { WAIT_MS, check, launchBrowser, logIn as logInAt, loopbackAddresses, request, run,
+         terminalMessage } from './support.mjs';
 
-const [serverPath, demoEvent, artifacts] = process.argv.slice(2);
-const ADDRESS = '127.0.44.2';
+const [serverPath, demoEvent, artifacts, addressProgram] = process.argv.slice(2);
+const [ADDRESS] = loopbackAddresses(addressProgram);
 const ORIGIN = `http://${ADDRESS}:18091`;
 const DEMO_PASSWORD = 'td-demo';
-const WAIT_MS = 10000;
-let passed = 0;
-let failed = 0;
-
-function check(ok, what) {
-  ok ? (passed += 1) : (failed += 1);
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-  return ok;
-}
 
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -35,36 +26,13 @@ async function until(fn) {
   return false;
 }
 
-// One terminal request (message 111, the board list) on its own
-// connection: an 8-byte little-endian header, then the JSON text.
-function boardList(recorder, joinCode) {
-  const body = Buffer.from(JSON.stringify({ pub_MsgID: 111, 99: '7.20.28', 21: recorder,
-                                            2: joinCode, 97: 1 }), 'utf8');
-  const header = Buffer.alloc(8);
-  header.writeInt32LE(8 + body.length, 0);
-  return new Promise((resolve, reject) => {
-    const socket = net.connect({ host: ADDRESS, port: 9975, localAddress: ADDRESS });
-    let got = Buffer.alloc(0);
-    socket.setTimeout(WAIT_MS, () => socket.destroy(new Error('no answer')));
-    socket.on('connect', () => socket.write(Buffer.concat([header, body])));
-    socket.on('data', (chunk) => {
-      got = Buffer.concat([got, chunk]);
-      if (got.length >= 8 && got.length >= got.readInt32LE(0)) {
-        socket.end();
-        const answer = JSON.parse(got.subarray(8, got.readInt32LE(0) - got.readInt32LE(4)).toString());
-        resolve(answer.pub_MsgID === 111 ? (answer['85'].V_ || []).map((b) => b['7']) : null);
-      }
-    });
-    socket.on('error', reject);
-  });
+// The board list (message 111) a table is offered; null when refused.
+async function boardList(recorder, joinCode) {
+  const answer = await request(ADDRESS, terminalMessage(111, recorder, joinCode));
+  return answer.pub_MsgID === 111 ? (answer['85'].V_ || []).map((b) => b['7']) : null;
 }
 
-async function logIn(page, password) {
-  await page.goto(`${ORIGIN}/login`);
-  await page.type('#password', password);
-  await Promise.all([page.waitForNavigation(), page.click('#login')]);
-  return page.url() === `${ORIGIN}/`;
-}
+const logIn = (page, password) => logInAt(page, ORIGIN, password);
 
 async function main() {
   fs.mkdirSync(artifacts, { recursive: true });
@@ -88,12 +56,7 @@ async function main() {
                                               body: method === 'POST' ? '{}' : undefined });
       check(res.status === 401, `${method} ${url} without a session answers 401 (${res.status})`);
     }
-    browser = await puppeteer.launch({
-      executablePath: process.env.TT_CHROMIUM || '/usr/bin/chromium', headless: true,
-      args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-             '--disable-component-update', '--disable-sync', '--disable-extensions',
-             '--no-proxy-server', `--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE ${ADDRESS}`],
-    });
+    browser = await launchBrowser(ADDRESS);
     const page = await browser.newPage();
     await page.setViewport({ width: 1366, height: 900 });
     check(await logIn(page, DEMO_PASSWORD), 'the demo TD password opens the console');
@@ -167,8 +130,4 @@ async function main() {
   }
 }
 
-main().catch((e) => check(false, `the scenario ran through (${e && e.stack ? e.stack : e})`))
-  .finally(() => {
-    console.log(`${passed} passed, ${failed} failed`);
-    process.exitCode = failed === 0 && passed > 0 ? 0 : 1;
-  });
+run(main);

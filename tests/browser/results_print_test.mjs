@@ -2,39 +2,24 @@
 // to PDF through Chromium and read back as text (and as pictures of its
 // pages), and the players' page without a login, half a round in.
 //
-// node results_print_test.mjs SCORING_SERVER ARTIFACT_DIR
+// node results_print_test.mjs SCORING_SERVER ARTIFACT_DIR LOOPBACK_ADDRESS
 //
 // Prints one line per step and "N passed, M failed" at the end; exits 1 on
 // any failure.
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
+import { WAIT_MS, check, launchBrowser, logIn, loopbackAddresses, request, run, terminalMessage,
+         untilServing } from './support.mjs';
 
-const [serverPath, artifacts] = process.argv.slice(2);
-const ADDRESS = '127.0.43.2';
+const [serverPath, artifacts, addressProgram] = process.argv.slice(2);
+const [ADDRESS] = loopbackAddresses(addressProgram);
 const HTTP_PORT = 18143;
 const ORIGIN = `http://${ADDRESS}:${HTTP_PORT}`;
 const JOIN_CODE = 'PAIRS43';
 const TD_PASSWORD = 'td-pairs';
-const WAIT_MS = 10000;
 const BID_3NT = 46, BID_4S = 50, SPADE_ACE = 99, HEART_KING = 85;
-
-let passed = 0;
-let failed = 0;
-
-function check(ok, what) {
-  if (ok) {
-    passed += 1;
-    console.log(`ok   ${what}`);
-  } else {
-    failed += 1;
-    console.log(`FAIL ${what}`);
-  }
-  return ok;
-}
 
 // A two-table Mitchell of four pairs: boards 1-2 in round 1, 3-4 in round 2,
 // entered by hand.
@@ -58,46 +43,13 @@ function eventFile(dir) {
   return file;
 }
 
-// One request on a connection of its own, as the terminal sends it.
 function terminal(recorder, id, keys) {
-  const message = { pub_MsgID: id, 99: '7.20.28', 21: recorder, 2: JOIN_CODE, 97: 1, ...keys };
-  const body = Buffer.from(JSON.stringify(message), 'utf8');
-  const header = Buffer.alloc(8);
-  header.writeInt32LE(8 + body.length, 0);
-  header.writeInt32LE(0, 4);
-  return new Promise((resolve, reject) => {
-    const socket = net.connect({ host: ADDRESS, port: 9975, localAddress: ADDRESS });
-    let got = Buffer.alloc(0);
-    socket.setTimeout(WAIT_MS, () => socket.destroy(new Error('no answer')));
-    socket.on('connect', () => socket.write(Buffer.concat([header, body])));
-    socket.on('data', (chunk) => {
-      got = Buffer.concat([got, chunk]);
-      if (got.length >= 8 && got.length >= got.readInt32LE(0)) {
-        const total = got.readInt32LE(0);
-        socket.end();
-        resolve(JSON.parse(got.subarray(8, total - got.readInt32LE(4)).toString('utf8')));
-      }
-    });
-    socket.on('error', reject);
-  });
+  return request(ADDRESS, terminalMessage(id, recorder, JOIN_CODE, keys));
 }
 
 // A board entered by hand: contract, declarer (0 North), lead, result.
 function result(table, board, contract, declarer, lead, tricks) {
   return terminal(table, 141, { 85: { 3: board, 11: contract, 13: declarer, 15: lead, 16: tricks } });
-}
-
-async function untilServing(child) {
-  for (let i = 0; i < 400; i++) {
-    if (child.exitCode !== null) return false;
-    try {
-      if ((await fetch(`${ORIGIN}/login`)).status === 200) return true;
-    } catch (e) {
-      // Not listening yet.
-    }
-    await new Promise((r) => setTimeout(r, 25));
-  }
-  return false;
 }
 
 function pdfText(file) {
@@ -114,20 +66,13 @@ async function main() {
                        { env, stdio: ['ignore', 'ignore', 'ignore'] });
   let browser = null;
   try {
-    if (!check(await untilServing(server), 'the scoring server serves its console')) return;
+    if (!check(await untilServing(server, ORIGIN), 'the scoring server serves its console')) return;
     // Half the round: board 1 at both tables, board 2 at table 1 only.
     check((await result(1, 1, BID_3NT, 0, SPADE_ACE, 1)).pub_MsgID === 111, 'table 1 enters board 1');
     check((await result(2, 1, BID_4S, 0, HEART_KING, -1)).pub_MsgID === 111, 'table 2 enters board 1');
     check((await result(1, 2, BID_3NT, 2, SPADE_ACE, 0)).pub_MsgID === 111, 'table 1 enters board 2');
 
-    browser = await puppeteer.launch({
-      executablePath: process.env.TT_CHROMIUM || '/usr/bin/chromium',
-      headless: true,
-      args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--no-default-browser-check',
-             '--disable-background-networking', '--disable-component-update', '--disable-sync',
-             '--disable-extensions', '--no-proxy-server',
-             `--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE ${ADDRESS}`],
-    });
+    browser = await launchBrowser(ADDRESS);
 
     // The players' page, from a browser that never logged in.
     const phone = await browser.newPage();
@@ -144,9 +89,7 @@ async function main() {
 
     // The print page, through the TD's login, printed to PDF.
     const page = await browser.newPage();
-    await page.goto(`${ORIGIN}/login`);
-    await page.type('#password', TD_PASSWORD);
-    await Promise.all([page.waitForNavigation(), page.click('#login')]);
+    check(await logIn(page, ORIGIN, TD_PASSWORD), 'the TD password opens the console');
     // The TD's form: average-plus to North-South at table 2 on board 2,
     // then a correction of table 1's lead on board 1.
     await page.waitForSelector('#tab-results');
@@ -200,12 +143,7 @@ async function main() {
     if (browser) await browser.close();
     server.kill('SIGTERM');
     fs.rmSync(dir, { recursive: true, force: true });
-    console.log(`${passed} passed, ${failed} failed`);
-    process.exitCode = failed === 0 && passed > 0 ? 0 : 1;
   }
 }
 
-main().catch((e) => {
-  console.log(`FAIL ${e.stack || e}`);
-  process.exitCode = 1;
-});
+run(main);

@@ -3,10 +3,11 @@
 # terminal must find its pictures under share/, not in the build) and checks
 # that the terminal shows the demo's boards; then makes both .deb packages
 # and checks what each holds.
-# Usage: install_test.sh BUILD_DIR LOOPBACK_ADDRESS
+# Usage: install_test.sh BUILD_DIR LOOPBACK_ADDRESS_PROGRAM
+# (the program hands this script's own address out, as to every test).
 set -euo pipefail
 build=$1
-address=$2
+address=$("$2" $$)
 tmp=$(mktemp -d)
 server_pid=
 cleanup() {

@@ -38,19 +38,22 @@ const std::vector<Layer>& layers() {
         {"server", {"net", "bridge", "engine/base", "util"}},
         {"assets", {"engine/base"}},
         // Tests use what they test; the terminal's end-to-end tests and the
-        // fuzz targets drive the built server too.
+        // fuzz targets drive the built server too. The test-support library
+        // (stand-in servers, handed-out addresses, wire values) is shared by
+        // the tests that speak the protocol and the benchmarks.
+        {"tests/support", {"net", "bridge"}},
         {"tests/util", {"util"}},
         {"tests/engine/base", {"engine/base"}},
         {"tests/engine/scene", {"engine/scene"}},
-        {"tests/net", {"net"}},
-        {"tests/bridge", {"bridge"}},
+        {"tests/net", {"net", "tests/support"}},
+        {"tests/bridge", {"bridge", "tests/support"}},
         {"tests/ui", {"ui"}},
-        {"tests/panels", {"panels"}},
-        {"tests/app", {"app", "server"}},
-        {"tests/server", {"server"}},
+        {"tests/panels", {"panels", "tests/support"}},
+        {"tests/app", {"app", "server", "tests/support"}},
+        {"tests/server", {"server", "tests/support"}},
         {"tests/fuzz", {"app", "server"}},
         {"tests/layers", {}},
-        {"bench", {"app", "server", "tests/app", "tests/server"}},
+        {"bench", {"app", "server", "tests/support"}},
     };
     return table;
 }
@@ -60,13 +63,13 @@ std::map<std::string, std::set<std::string>> allowed_folders() {
     for (const Layer& l : layers()) {
         std::set<std::string>& mine = allowed[l.folder];
         mine.insert(l.folder);
-        std::vector<std::string> todo = l.uses;
-        while (!todo.empty()) {
-            const std::string f = todo.back();
-            todo.pop_back();
+        std::vector<std::string> pending = l.uses;
+        while (!pending.empty()) {
+            const std::string f = pending.back();
+            pending.pop_back();
             if (!mine.insert(f).second) continue;
             for (const Layer& m : layers())
-                if (m.folder == f) todo.insert(todo.end(), m.uses.begin(), m.uses.end());
+                if (m.folder == f) pending.insert(pending.end(), m.uses.begin(), m.uses.end());
         }
     }
     return allowed;
@@ -204,12 +207,13 @@ TEST(Layers, PlantedIncludesAreFoundAndAllowedOnesAreNot) {
         {"tests/net/Packet_test.cpp", "\"app/HelloWorld.h\"", true},
         {"tests/engine/scene/Node_test.cpp", "\"ui/Button_bb.h\"", true},
         {"bench/tray_bench.cpp", "\"tests/engine/scene/Support.h\"", true},
+        {"bench/tray3_bench.cpp", "\"tests/app/Peer.h\"", true},
         {"engine/scene/Node.h", "\"util/Text.h\"", false},
         {"dialogs/Dlg_Undo.h", "\"engine/scene/Node.h\"", false},
         {"panels/Tray.cpp", "\"Tray.h\"", false},
         {"tests/engine/scene/Node2_test.cpp", "\"engine/scene/Support.h\"", false},
         {"tests/app/Tray_test.cpp", "\"server/Answer.h\"", false},
-        {"bench/tray2_bench.cpp", "\"tests/app/Peer.h\"", false},
+        {"bench/tray2_bench.cpp", "\"support/Peer.h\"", false},
         {"app/HelloWorld.h", "\"bridge/Bid.h\"", false},
     };
     const fs::path root = fs::temp_directory_path() / ("tt-layers-" + std::to_string(::getpid()));
@@ -220,7 +224,8 @@ TEST(Layers, PlantedIncludesAreFoundAndAllowedOnesAreNot) {
     };
     for (const char* f : {"app/HelloWorld.h", "dialogs/Dlg_Undo.h", "engine/scene/Node.h",
                           "util/Text.h", "ui/Button_bb.h", "panels/Tray.h", "server/Answer.h",
-                          "bridge/Bid.h", "tests/engine/scene/Support.h", "tests/app/Peer.h"})
+                          "bridge/Bid.h", "tests/engine/scene/Support.h", "tests/support/Peer.h",
+                          "tests/app/Peer.h"})
         touch(root / f);
     std::vector<std::string> expected;
     for (const Plant& p : plants) {

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "support/Loopback.h"
+#include "support/Packet.h"
+
 namespace test_support {
 
 // A scripted peer for socket tests: listens on one loopback address at the
@@ -11,7 +14,7 @@ namespace test_support {
 // for. Everything is blocking and driven from the test thread.
 class LoopbackServer {
 public:
-    static constexpr int kPort = 9975;
+    static constexpr int kPort = kTerminalPort;
 
     explicit LoopbackServer(const std::string& address);
     ~LoopbackServer();
@@ -45,10 +48,6 @@ private:
     int listen_fd_ = -1;
     std::vector<int> connections_;
 };
-
-// One framed packet: total and tail length headers, the text, the tail.
-std::string make_packet(const std::string& text, const std::string& tail = std::string());
-std::string make_header(int total, int tail_length);
 
 // Polls `done` until it holds or about five seconds pass.
 bool wait_until(const std::function<bool()>& done);

@@ -1,4 +1,3 @@
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -12,6 +11,7 @@
 #include <thread>
 
 #include "net/LoopbackServer.h"
+#include "support/Loopback.h"
 
 namespace test_support {
 
@@ -28,28 +28,10 @@ bool readable(int fd, int timeout_ms) {
     return r > 0;
 }
 
-void put_int32(std::string& out, int value) {
-    auto v = static_cast<unsigned int>(value);
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-
 }  // namespace
 
-LoopbackServer::LoopbackServer(const std::string& address) : address_(address) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return;
-    int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(kPort);
-    if (::inet_pton(AF_INET, address.c_str(), &at.sin_addr) != 1 ||
-        ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || ::listen(fd, 8) != 0) {
-        ::close(fd);
-        return;
-    }
-    listen_fd_ = fd;
-}
+LoopbackServer::LoopbackServer(const std::string& address)
+    : address_(address), listen_fd_(listen_on(address, kPort, 8)) {}
 
 LoopbackServer::~LoopbackServer() {
     for (int c : connections_) ::close(c);
@@ -132,19 +114,6 @@ void LoopbackServer::reset_connection(int connection) {
     linger hard{1, 0};
     ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
     close_connection(connection);
-}
-
-std::string make_header(int total, int tail_length) {
-    std::string out;
-    put_int32(out, total);
-    put_int32(out, tail_length);
-    return out;
-}
-
-std::string make_packet(const std::string& text, const std::string& tail) {
-    return make_header(static_cast<int>(8 + text.size() + tail.size()),
-                       static_cast<int>(tail.size())) +
-           text + tail;
 }
 
 bool wait_until(const std::function<bool()>& done) {

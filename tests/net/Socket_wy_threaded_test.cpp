@@ -1,20 +1,3 @@
-// Loopback addresses used here (port 9975), one per test case:
-//   127.0.0.10 AnswerSplitAtEveryBytePositionIsPostedOnce
-//   127.0.0.11 SeveralPacketsInOneWriteArePostedInOrder
-//   127.0.0.12 BadTotalShutsTheConnectionDownAndPostsMinusOne
-//   127.0.0.13 CloseInsideAPacketPostsOnlyMinusOne
-//   127.0.0.14 ClosingWhileTheThreadWaitsPostsMinusOneAndEndsIt
-//   127.0.0.15 SupersededConnectionIsStaleAndNeverReadsTheNewOne
-//   127.0.0.16 SendToAPeerThatWentAwayPostsMinusOneOnTheSendingThread
-//   127.0.0.17 SendOnAClosedSocketPostsMinusOne
-//   127.0.0.18 RefusedConnectLeavesTheSocketClosed (nothing listens)
-//   127.0.0.19 RequestReachesThePeerAsOnePacket
-//   127.0.0.20 MessagesNobodyTakesAreDeleted
-//   127.0.0.21 FourMebibyteAnswerArrivesWhole
-//   127.0.0.22 TwoAnswersInOneBurstAreBothCurrent
-//   127.0.0.23 ThreadOutlivesItsSocket
-//   127.0.0.24 MalformedButBoundedPacketsArePostedWithoutId
-//   127.0.0.25 EveryConnectionGetsANewerTag
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,6 +13,7 @@
 
 namespace {
 
+using test_support::loopback_address;
 using test_support::LoopbackServer;
 using test_support::make_header;
 using test_support::make_packet;
@@ -72,7 +56,7 @@ struct Connected {
 
 TEST(SocketWy, AnswerSplitAtEveryBytePositionIsPostedOnce) {
     SocketInbox inbox;
-    Connected c("127.0.0.10");
+    Connected c(loopback_address());
     ASSERT_TRUE(c.open());
     // Boards 101 to 199 keep the packet length fixed, so board 100 + k is
     // split after its k-th byte and every position is covered.
@@ -96,7 +80,7 @@ TEST(SocketWy, AnswerSplitAtEveryBytePositionIsPostedOnce) {
 
 TEST(SocketWy, SeveralPacketsInOneWriteArePostedInOrder) {
     SocketInbox inbox;
-    Connected c("127.0.0.11");
+    Connected c(loopback_address());
     ASSERT_TRUE(c.open());
     std::string burst;
     for (int board = 1; board <= 40; ++board) burst += packet_of(131, board);
@@ -112,7 +96,7 @@ TEST(SocketWy, SeveralPacketsInOneWriteArePostedInOrder) {
 TEST(SocketWy, BadTotalShutsTheConnectionDownAndPostsMinusOne) {
     const int bad_totals[] = {0, -1, -2147483647 - 1,
                               SendRcvBinary_onePacket_wy::kMaxPacketLength + 1, 2147483647};
-    LoopbackServer server("127.0.0.12");
+    LoopbackServer server(loopback_address());
     ASSERT_TRUE(server.listening());
     for (int total : bad_totals) {
         SCOPED_TRACE(total);
@@ -135,7 +119,7 @@ TEST(SocketWy, BadTotalShutsTheConnectionDownAndPostsMinusOne) {
 
 TEST(SocketWy, CloseInsideAPacketPostsOnlyMinusOne) {
     SocketInbox inbox;
-    Connected c("127.0.0.13");
+    Connected c(loopback_address());
     ASSERT_TRUE(c.open());
     const std::string packet = packet_of(151, 4);
     ASSERT_TRUE(c.server.write_all(c.peer, packet.substr(0, packet.size() / 2)));
@@ -149,7 +133,7 @@ TEST(SocketWy, CloseInsideAPacketPostsOnlyMinusOne) {
 
 TEST(SocketWy, ClosingWhileTheThreadWaitsPostsMinusOneAndEndsIt) {
     SocketInbox inbox;
-    Connected c("127.0.0.14");
+    Connected c(loopback_address());
     ASSERT_TRUE(c.open());
     EXPECT_EQ(c.socket.receive_threads(), 1);
     c.socket.closeSocket_wy();
@@ -164,7 +148,7 @@ TEST(SocketWy, ClosingWhileTheThreadWaitsPostsMinusOneAndEndsIt) {
 
 TEST(SocketWy, SupersededConnectionIsStaleAndNeverReadsTheNewOne) {
     SocketInbox inbox;
-    LoopbackServer server("127.0.0.15");
+    LoopbackServer server(loopback_address());
     ASSERT_TRUE(server.listening());
     Socket_wy socket;
     ASSERT_TRUE(socket.connectServer1(server.address(), kPort));
@@ -247,7 +231,7 @@ TEST(SocketWy, SupersededConnectionIsStaleAndNeverReadsTheNewOne) {
 
 TEST(SocketWy, SendToAPeerThatWentAwayPostsMinusOneOnTheSendingThread) {
     SocketInbox inbox;
-    Connected c("127.0.0.16");
+    Connected c(loopback_address());
     ASSERT_TRUE(c.open());
     c.server.reset_connection(c.peer);
     ASSERT_TRUE(inbox.wait_for(1));  // the receive thread saw the reset
@@ -265,7 +249,7 @@ TEST(SocketWy, SendToAPeerThatWentAwayPostsMinusOneOnTheSendingThread) {
 
 TEST(SocketWy, SendOnAClosedSocketPostsMinusOne) {
     SocketInbox inbox;
-    Connected c("127.0.0.17");
+    Connected c(loopback_address());
     ASSERT_TRUE(c.open());
     c.socket.closeSocket_wy();
     ASSERT_TRUE(inbox.wait_for(1));
@@ -284,7 +268,7 @@ TEST(SocketWy, SendOnAClosedSocketPostsMinusOne) {
 TEST(SocketWy, RefusedConnectLeavesTheSocketClosed) {
     SocketInbox inbox;
     Socket_wy socket;
-    EXPECT_FALSE(socket.connectServer1("127.0.0.18", kPort));
+    EXPECT_FALSE(socket.connectServer1(loopback_address(), kPort));  // nothing listens
     EXPECT_EQ(socket.handle(), 0);
     EXPECT_EQ(socket.receive_threads(), 0);
     for (const char* address : {"", "localhost", "127.0.0", "127.0.0.18.1", "::1", "127.0.0.256"})
@@ -294,7 +278,7 @@ TEST(SocketWy, RefusedConnectLeavesTheSocketClosed) {
 }
 
 TEST(SocketWy, RequestReachesThePeerAsOnePacket) {
-    Connected c("127.0.0.19");
+    Connected c(loopback_address());
     ASSERT_TRUE(c.open());
     CommMsg_kk request(151);
     JsonFunc_std::Add_int_(&request, 27, 9);
@@ -311,7 +295,7 @@ TEST(SocketWy, RequestReachesThePeerAsOnePacket) {
 TEST(SocketWy, MessagesNobodyTakesAreDeleted) {
     ASSERT_EQ(engine::NotificationCenter::instance().observer_count(Socket_wy::kNotificationName),
               0);
-    Connected c("127.0.0.20");
+    Connected c(loopback_address());
     ASSERT_TRUE(c.open());
     ASSERT_TRUE(c.server.write_all(c.peer, packet_of(151, 1, "tail") + packet_of(151, 2)));
     c.server.close_connection(c.peer);
@@ -325,7 +309,7 @@ TEST(SocketWy, MessagesNobodyTakesAreDeleted) {
 
 TEST(SocketWy, FourMebibyteAnswerArrivesWhole) {
     SocketInbox inbox;
-    Connected c("127.0.0.21");
+    Connected c(loopback_address());
     ASSERT_TRUE(c.open());
     CommMsg_kk answer(115);
     JsonFunc_std::Add_str_(&answer, 5, std::string(4 * 1024 * 1024, 'h'));
@@ -343,7 +327,7 @@ TEST(SocketWy, FourMebibyteAnswerArrivesWhole) {
 
 TEST(SocketWy, TwoAnswersInOneBurstAreBothCurrent) {
     SocketInbox inbox;
-    Connected c("127.0.0.22");
+    Connected c(loopback_address());
     ASSERT_TRUE(c.open());
     ASSERT_TRUE(c.server.write_all(c.peer, packet_of(151, 1) + packet_of(155, 2)));
     ASSERT_TRUE(inbox.wait_for(2));
@@ -358,7 +342,7 @@ TEST(SocketWy, TwoAnswersInOneBurstAreBothCurrent) {
 
 TEST(SocketWy, ThreadOutlivesItsSocket) {
     SocketInbox inbox;
-    LoopbackServer server("127.0.0.23");
+    LoopbackServer server(loopback_address());
     ASSERT_TRUE(server.listening());
     auto socket = std::make_unique<Socket_wy>();
     ASSERT_TRUE(socket->connectServer1(server.address(), kPort));
@@ -378,7 +362,7 @@ TEST(SocketWy, ThreadOutlivesItsSocket) {
 
 TEST(SocketWy, MalformedButBoundedPacketsArePostedWithoutId) {
     SocketInbox inbox;
-    Connected c("127.0.0.24");
+    Connected c(loopback_address());
     ASSERT_TRUE(c.open());
     const std::string malformed[] = {
         make_header(8, 0),               // header only
@@ -398,7 +382,7 @@ TEST(SocketWy, MalformedButBoundedPacketsArePostedWithoutId) {
 }
 
 TEST(SocketWy, EveryConnectionGetsANewerTag) {
-    LoopbackServer server("127.0.0.25");
+    LoopbackServer server(loopback_address());
     ASSERT_TRUE(server.listening());
     Socket_wy a;
     Socket_wy b;

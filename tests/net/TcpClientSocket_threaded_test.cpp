@@ -1,10 +1,3 @@
-// Loopback addresses used here (port 9975), one per test case:
-//   127.0.0.30 SendsAWholeLargeBuffer
-//   127.0.0.31 CloseWakesABlockedReader
-//   127.0.0.32 DescriptorStaysOpenWhileAReaderHoldsIt
-//   127.0.0.33 SocketNumberedZeroIsMovedAway
-//   127.0.0.34 RefusedConnectLeavesHandleZero (nothing listens)
-//   127.0.0.35 ConnectClosesTheOpenConnectionFirst
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -18,6 +11,7 @@
 namespace {
 
 using engine::TcpClientSocket;
+using test_support::loopback_address;
 using test_support::LoopbackServer;
 
 constexpr int kPort = LoopbackServer::kPort;
@@ -27,7 +21,7 @@ bool descriptor_open(int fd) {
 }
 
 TEST(TcpClientSocket, SendsAWholeLargeBuffer) {
-    LoopbackServer server("127.0.0.30");
+    LoopbackServer server(loopback_address());
     ASSERT_TRUE(server.listening());
     TcpClientSocket socket;
     ASSERT_TRUE(socket.connect(server.address(), kPort));
@@ -50,7 +44,7 @@ TEST(TcpClientSocket, SendsAWholeLargeBuffer) {
 }
 
 TEST(TcpClientSocket, CloseWakesABlockedReader) {
-    LoopbackServer server("127.0.0.31");
+    LoopbackServer server(loopback_address());
     ASSERT_TRUE(server.listening());
     TcpClientSocket socket;
     ASSERT_TRUE(socket.connect(server.address(), kPort));
@@ -72,7 +66,7 @@ TEST(TcpClientSocket, CloseWakesABlockedReader) {
 }
 
 TEST(TcpClientSocket, DescriptorStaysOpenWhileAReaderHoldsIt) {
-    LoopbackServer server("127.0.0.32");
+    LoopbackServer server(loopback_address());
     ASSERT_TRUE(server.listening());
     TcpClientSocket socket;
     ASSERT_TRUE(socket.connect(server.address(), kPort));
@@ -92,7 +86,7 @@ TEST(TcpClientSocket, DescriptorStaysOpenWhileAReaderHoldsIt) {
 }
 
 TEST(TcpClientSocket, SocketNumberedZeroIsMovedAway) {
-    LoopbackServer server("127.0.0.33");
+    LoopbackServer server(loopback_address());
     ASSERT_TRUE(server.listening());
     const int saved_stdin = ::dup(0);
     ASSERT_GE(saved_stdin, 0);
@@ -111,7 +105,8 @@ TEST(TcpClientSocket, SocketNumberedZeroIsMovedAway) {
 
 TEST(TcpClientSocket, RefusedConnectLeavesHandleZero) {
     TcpClientSocket socket;
-    EXPECT_FALSE(socket.connect("127.0.0.34", kPort));
+    const std::string nobody = loopback_address();
+    EXPECT_FALSE(socket.connect(nobody, kPort));
     EXPECT_EQ(socket.handle(), 0);
     EXPECT_FALSE(socket.is_open());
     char buf[4];
@@ -119,12 +114,12 @@ TEST(TcpClientSocket, RefusedConnectLeavesHandleZero) {
     EXPECT_EQ(socket.send_all("x", 1), -1);
     for (const char* address : {"", "localhost", "127.1", "0x7f.0.0.1", "127.0.0.34 ", "::1"})
         EXPECT_FALSE(socket.connect(address, kPort)) << address;
-    EXPECT_FALSE(socket.connect("127.0.0.34", 0));
-    EXPECT_FALSE(socket.connect("127.0.0.34", 70000));
+    EXPECT_FALSE(socket.connect(nobody, 0));
+    EXPECT_FALSE(socket.connect(nobody, 70000));
 }
 
 TEST(TcpClientSocket, ConnectClosesTheOpenConnectionFirst) {
-    LoopbackServer server("127.0.0.35");
+    LoopbackServer server(loopback_address());
     ASSERT_TRUE(server.listening());
     TcpClientSocket socket;
     ASSERT_TRUE(socket.connect(server.address(), kPort));

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "bridge/CBid_static.h"
 #include "panels/RectFunc_InputContract_2024.h"
 #include "panels/RectFunc_WinTrick.h"
 
@@ -46,7 +47,7 @@ TEST(ContractPanelGeometry, EachStepStaysInItsZoneWithoutOverlaps) {
         EXPECT_TRUE(apart(Contract::calcRect_title(R), B));
 
         std::vector<engine::Rect> grid;
-        for (int code = 32; code <= 67; ++code) {
+        for (int code = CBid_static::kFirstBid; code <= CBid_static::kPass; ++code) {
             grid.push_back(Contract::calcRect_Btn_normal_Bid(R, code));
             EXPECT_TRUE(inside(grid.back(), B)) << code;
         }

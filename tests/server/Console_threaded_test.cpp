@@ -10,7 +10,6 @@
 #include <sstream>
 #include <thread>
 
-#include "HttpClient_support.h"
 #include "PbnReader_support.h"
 #include "ServedEvent_support.h"
 #include "net/JsonFunc_std.h"
@@ -18,6 +17,8 @@
 #include "server/ConsoleHost.h"
 #include "server/EventLoader.h"
 #include "server/MovementGenerator.h"
+#include "support/HttpClient.h"
+#include "support/WireValues.h"
 #include "util/Clock.h"
 
 using namespace servertest;
@@ -25,7 +26,6 @@ using namespace servertest;
 namespace {
 
 constexpr int kHttpPort = 18080;
-constexpr char k1C = 32, kPass = 67;
 
 class Console {
 public:
@@ -197,14 +197,15 @@ private:
 void pass_out(Console& console, int recorder, int board) {
     auto t = table_of(console, recorder);
     t.open_board(board);
-    for (int i = 0; i < 4; ++i) t.call(board, kPass);
-    EXPECT_EQ(t.result(board, kPass, 0, -1, 47, 7).Get_yaMsgID(), 111);
+    for (int i = 0; i < 4; ++i) t.call(board, CBid_static::kPass);
+    EXPECT_EQ(t.result(board, CBid_static::kPass, 0, -1, 47, 7).Get_yaMsgID(), 111);
 }
 
 }  // namespace
 
 TEST(Console, NoPageOrEndpointAnswersWithoutASession) {
-    Console console("127.0.42.10");
+    const std::string address = loopback_address();
+    Console console(address);
     ASSERT_TRUE(console.started());
     struct Case {
         const char* method;
@@ -250,7 +251,8 @@ TEST(Console, NoPageOrEndpointAnswersWithoutASession) {
 }
 
 TEST(Console, LoginNeedsTheTdPasswordAndItIsNeverLogged) {
-    Console console("127.0.42.11");
+    const std::string address = loopback_address();
+    Console console(address);
     ASSERT_TRUE(console.started());
     auto c = console.client();
     auto wrong = c->post_form("/login", HttpHeaders{{"password", "td-demoX"}});
@@ -290,7 +292,8 @@ TEST(Console, LoginNeedsTheTdPasswordAndItIsNeverLogged) {
 }
 
 TEST(Console, WrongPasswordsAreSlowedThenLockedOutAndALockoutCanBeLifted) {
-    Console console("127.0.42.12");
+    const std::string server_at = loopback_address();
+    Console console(server_at);
     ASSERT_TRUE(console.started());
     auto c = console.client();
     auto try_password = [&](const std::string& password) {
@@ -319,7 +322,8 @@ TEST(Console, WrongPasswordsAreSlowedThenLockedOutAndALockoutCanBeLifted) {
 }
 
 TEST(Console, AnEmptyOrMisplacedPasswordIsRefusedWithoutCountingAsATry) {
-    Console console("127.0.42.18");
+    const std::string server_at = loopback_address();
+    Console console(server_at);
     ASSERT_TRUE(console.started());
     auto c = console.client();
     struct Case {
@@ -348,9 +352,10 @@ TEST(Console, AnEmptyOrMisplacedPasswordIsRefusedWithoutCountingAsATry) {
 }
 
 TEST(Console, OnlyTheNamesItListensOnReachTheConsole) {
-    Console console("127.0.42.19");
+    const std::string server_at = loopback_address();
+    Console console(server_at);
     ASSERT_TRUE(console.started());
-    const std::string own = "127.0.42.19:" + std::to_string(kHttpPort);
+    const std::string own = server_at + ":" + std::to_string(kHttpPort);
     struct Case {
         const char* name;
         std::string host;
@@ -361,9 +366,9 @@ TEST(Console, OnlyTheNamesItListensOnReachTheConsole) {
     const std::vector<Case> cases = {
         {"a rebound name", "rebound.example:18080", "http://rebound.example:18080", 421},
         {"a rebound name without an origin", "rebound.example:18080", "", 421},
-        {"the address, another port", "127.0.42.19:80", "", 421},
+        {"the address, another port", server_at + ":80", "", 421},
         {"the address, from another site", own, "http://rebound.example:18080", 403},
-        {"the address, origin on another port", own, "http://127.0.42.19:8080", 403},
+        {"the address, origin on another port", own, "http://" + server_at + ":8080", 403},
         {"localhost, on loopback", "localhost:18080", "http://localhost:18080", 303},
         {"the address itself", own, "http://" + own, 303},
     };
@@ -381,7 +386,8 @@ TEST(Console, OnlyTheNamesItListensOnReachTheConsole) {
 }
 
 TEST(Console, GuessesSpreadOverAddressesAreCountedForTheEvent) {
-    Console console("127.0.42.9");
+    const std::string server_at = loopback_address();
+    Console console(server_at);
     ASSERT_TRUE(console.started());
     // One guess from each address: no address's own count ever matters.
     int next = 1;
@@ -421,7 +427,8 @@ TEST(Console, GuessesSpreadOverAddressesAreCountedForTheEvent) {
 }
 
 TEST(Console, APostWithoutTheSessionsCsrfTokenIsRefused) {
-    Console console("127.0.42.13");
+    const std::string address = loopback_address();
+    Console console(address);
     ASSERT_TRUE(console.started());
     std::string cookie, csrf;
     ASSERT_TRUE(console.log_in(&cookie, &csrf));
@@ -457,7 +464,8 @@ TEST(Console, APostWithoutTheSessionsCsrfTokenIsRefused) {
 }
 
 TEST(Console, LiveStreamCarriesATerminalsCallAfterTheFirstState) {
-    Console console("127.0.42.14");
+    const std::string address = loopback_address();
+    Console console(address);
     ASSERT_TRUE(console.started());
     std::string cookie, csrf;
     ASSERT_TRUE(console.log_in(&cookie, &csrf));
@@ -470,8 +478,8 @@ TEST(Console, LiveStreamCarriesATerminalsCallAfterTheFirstState) {
     // Board 1 is dealt by North: 1C, then pass.
     auto t = table_of(console, 1);
     t.open_board(1);
-    EXPECT_EQ(t.call(1, k1C).Get_yaMsgID(), 151);
-    EXPECT_EQ(t.call(1, kPass).Get_yaMsgID(), 151);
+    EXPECT_EQ(t.call(1, CBid_static::kFirstBid).Get_yaMsgID(), 151);
+    EXPECT_EQ(t.call(1, CBid_static::kPass).Get_yaMsgID(), 151);
     EXPECT_TRUE(wait_until([&] { return seen("event: tables\n") && seen("\"call\":\"Pass\""); }));
     const std::string text = stream.text();
     const std::string rest = text.substr(text.find("event: tables\n"));
@@ -480,7 +488,8 @@ TEST(Console, LiveStreamCarriesATerminalsCallAfterTheFirstState) {
 }
 
 TEST(Console, DirectorsActionsReachTheTerminals) {
-    Console console("127.0.42.15");
+    const std::string address = loopback_address();
+    Console console(address);
     ASSERT_TRUE(console.started());
     std::string cookie, csrf;
     ASSERT_TRUE(console.log_in(&cookie, &csrf));
@@ -537,7 +546,8 @@ TEST(Console, DirectorsActionsReachTheTerminals) {
 }
 
 TEST(Console, TableLockoutsAndRecorderConflictsAreShownAndLifted) {
-    Console console("127.0.42.16");
+    const std::string address = loopback_address();
+    Console console(address);
     ASSERT_TRUE(console.started());
     std::string cookie, csrf;
     ASSERT_TRUE(console.log_in(&cookie, &csrf));
@@ -565,7 +575,8 @@ TEST(Console, TableLockoutsAndRecorderConflictsAreShownAndLifted) {
 }
 
 TEST(Console, ResultsAndExportsFromThePage) {
-    Console console("127.0.42.17");
+    const std::string address = loopback_address();
+    Console console(address);
     ASSERT_TRUE(console.started());
     std::string cookie, csrf;
     ASSERT_TRUE(console.log_in(&cookie, &csrf));
@@ -599,7 +610,8 @@ TEST(Console, ResultsAndExportsFromThePage) {
 // that fails is told apart from a refusal, and a refusal's log line names
 // the message and the device's address.
 TEST(Console, EachRequestsOutcomeReachesTheLiveStreamAndTheLogNamesRefusedPeers) {
-    Console console("127.0.164.1");
+    const std::string address = loopback_address();
+    Console console(address);
     ASSERT_TRUE(console.started());
     std::string cookie, csrf;
     ASSERT_TRUE(console.log_in(&cookie, &csrf));
@@ -622,7 +634,7 @@ TEST(Console, EachRequestsOutcomeReachesTheLiveStreamAndTheLogNamesRefusedPeers)
         wait_until([&] { return stream.text().find("event: state\n") != std::string::npos; }));
 
     WireClient tablet;
-    ASSERT_TRUE(tablet.connect("127.0.164.1", kPort, "127.0.164.2"));
+    ASSERT_TRUE(tablet.connect(address, kPort, "127.0.164.2"));
     auto send = [&tablet](const CommMsg_kk& r) {
         CommMsg_kk copy = r;
         EXPECT_TRUE(tablet.send(copy));
@@ -633,7 +645,7 @@ TEST(Console, EachRequestsOutcomeReachesTheLiveStreamAndTheLogNamesRefusedPeers)
     JsonFunc_std::Add_str_(&wrong_code, key::kJoinCode, "NOT-THE-CODE");
     EXPECT_EQ(notes(send(wrong_code)), "Wrong join code.");
     table.open_board(1);
-    for (int i = 0; i < 4; ++i) table.call(1, kPass);
+    for (int i = 0; i < 4; ++i) table.call(1, CBid_static::kPass);
 
     // Another connection's trigger makes the server's own writes fail at
     // once, as a full disk would, without touching the server.
@@ -656,13 +668,13 @@ TEST(Console, EachRequestsOutcomeReachesTheLiveStreamAndTheLogNamesRefusedPeers)
     };
     const Case cases[] = {
         {"a result on a passed-out board", nullptr,
-         [&] { return table.result(1, kPass, 0, kNoSeat, kNoLead, 0); }, Outcome::Refused},
+         [&] { return table.result(1, CBid_static::kPass, 0, kNoSeat, kNoLead, 0); }, Outcome::Refused},
         {"the result while results cannot be written",
          "CREATE TRIGGER no_input BEFORE INSERT ON results BEGIN SELECT RAISE(ABORT, 'full'); END",
-         [&] { return table.result(1, kPass, 0, kNoSeat, kNoLead, kNoResult); },
+         [&] { return table.result(1, CBid_static::kPass, 0, kNoSeat, kNoLead, kNoResult); },
          Outcome::StorageFailed},
         {"the result once they can", "DROP TRIGGER no_input",
-         [&] { return table.result(1, kPass, 0, kNoSeat, kNoLead, kNoResult); }, Outcome::Accepted},
+         [&] { return table.result(1, CBid_static::kPass, 0, kNoSeat, kNoLead, kNoResult); }, Outcome::Accepted},
         {"a clear with a wrong TD password", nullptr, [&] { return clear("not-it"); },
          Outcome::Refused},
         {"the clear while results cannot be removed",
@@ -712,7 +724,8 @@ TEST(Console, EachRequestsOutcomeReachesTheLiveStreamAndTheLogNamesRefusedPeers)
 // The console's answer to a director's action follows its outcome: a write
 // that fails says nothing was changed, which a refusal does not.
 TEST(Console, DirectorsActionsTellAFailedWriteFromARefusal) {
-    Console console("127.0.164.3");
+    const std::string address = loopback_address();
+    Console console(address);
     ASSERT_TRUE(console.started());
     std::string cookie, csrf;
     ASSERT_TRUE(console.log_in(&cookie, &csrf));
@@ -777,7 +790,8 @@ TEST(Console, ArtificialScoresInARoundRobinGiveThreeImpsAndTheirVictoryPoints) {
     ASSERT_TRUE(event) << error;
     ASSERT_EQ(event->seating(1, 1)->ns_team, "T4");
     ASSERT_EQ(event->seating(1, 3)->ns_team, "T2");
-    Console console("127.0.176.1", *event);
+    const std::string address = loopback_address();
+    Console console(address, *event);
     ASSERT_TRUE(console.started());
     std::string cookie, csrf;
     ASSERT_TRUE(console.log_in(&cookie, &csrf));
@@ -838,7 +852,8 @@ int answer_from(Console& console, int recorder, const std::string& peer) {
 // recorder to the tablet from the list of addresses asking for it and
 // blocks the squatter, and a restarted server keeps both.
 TEST(Console, TheTdHandsARecorderToAnAskingAddressAndBlocksAnother) {
-    Console console("127.0.161.1");
+    const std::string server_at = loopback_address();
+    Console console(server_at);
     ASSERT_TRUE(console.started());
     std::string cookie, csrf;
     ASSERT_TRUE(console.log_in(&cookie, &csrf));
@@ -906,7 +921,8 @@ TEST(Console, TheTdHandsARecorderToAnAskingAddressAndBlocksAnother) {
 // recorder, and the live stream carries the guard's lists only when they
 // change, so that neither grows with the addresses.
 TEST(Console, ThousandsOfAddressesAskingKeepTheConflictsAndEachLiveEventSmall) {
-    Console console("127.0.161.2");
+    const std::string server_at = loopback_address();
+    Console console(server_at);
     ASSERT_TRUE(console.started());
     std::string cookie, csrf;
     ASSERT_TRUE(console.log_in(&cookie, &csrf));
@@ -946,10 +962,10 @@ TEST(Console, ThousandsOfAddressesAskingKeepTheConflictsAndEachLiveEventSmall) {
     };
     ScriptedTable<decltype(send)> t(send, 1);
     t.open_board(1);
-    ASSERT_EQ(t.call(1, k1C).Get_yaMsgID(), 151);
+    ASSERT_EQ(t.call(1, CBid_static::kFirstBid).Get_yaMsgID(), 151);
     ASSERT_TRUE(wait_until([&] { return stream.seen("\"call\":\"1"); }));
     const std::size_t mark = stream.text().size();
-    ASSERT_EQ(t.call(1, kPass).Get_yaMsgID(), 151);
+    ASSERT_EQ(t.call(1, CBid_static::kPass).Get_yaMsgID(), 151);
     ASSERT_TRUE(wait_until([&] { return stream.seen("\"call\":\"Pass\"", mark); }));
     stream.stop();
     const std::string all = stream.text();

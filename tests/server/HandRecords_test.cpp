@@ -25,12 +25,13 @@
 #include "server/PbnDeals.h"
 #include "server/PbnExport.h"
 #include "server/RandomDealer.h"
+#include "support/WireValues.h"
 
 using namespace servertest;
 
 namespace {
 
-constexpr char k1NT = 36, kPass = 67, kSpadeAce = 99;
+constexpr char k1NT = test_support::call(1, 4);
 constexpr int kDemoBoards = 24;
 
 // Published hand records with their printed double-dummy tables: tricks for
@@ -100,8 +101,8 @@ void play_board_1(HandlerFixture& f) {
     auto send = [&f](const CommMsg_kk& r) { return f.send(r).answer; };
     ScriptedTable<decltype(send)> t(send, 1);
     t.open_board(1);
-    for (char bid : {k1NT, kPass, kPass, kPass}) t.call(1, bid);
-    ASSERT_EQ(t.result(1, 0, 0, -1, kSpadeAce, 1).Get_yaMsgID(), msg::kBoardList);
+    for (char bid : {k1NT, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass}) t.call(1, bid);
+    ASSERT_EQ(t.result(1, 0, 0, -1, CCard_brg::kLastCard, 1).Get_yaMsgID(), msg::kBoardList);
 }
 
 }  // namespace

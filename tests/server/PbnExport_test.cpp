@@ -7,13 +7,13 @@
 #include "ServerTest_support.h"
 #include "bridge/CBid_static.h"
 #include "net/JsonFunc_std.h"
+#include "support/WireValues.h"
 
 using namespace servertest;
 
 namespace {
 
-constexpr char k1NT = 36, k3NT = 46, kPass = 67;
-constexpr char kSpadeAce = 99, kNoCard = 47;
+constexpr char k1NT = test_support::call(1, 4), k3NT = test_support::call(3, 4);
 
 auto table_of(HandlerFixture& f, int recorder) {
     auto send = [&f](const CommMsg_kk& r) { return f.send(r).answer; };
@@ -35,17 +35,17 @@ HandlerFixture played_event() {
 
     t.open_board(1);
     t.call(1, k1NT, true);
-    t.call(1, kPass);
+    t.call(1, CBid_static::kPass);
     CommMsg_kk alert = request(155);
     JsonFunc_std::Add_int_(&alert, 25, 1);
     JsonFunc_std::Add_int_(&alert, 14, 0);
     EXPECT_EQ(f.send(alert).answer.Get_yaMsgID(), 155);
-    for (char bid : {k3NT, kPass, kPass, kPass}) t.call(1, bid);
-    EXPECT_EQ(t.result(1, 0, 0, -1, kSpadeAce, 1).Get_yaMsgID(), 111);
+    for (char bid : {k3NT, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass}) t.call(1, bid);
+    EXPECT_EQ(t.result(1, 0, 0, -1, CCard_brg::kLastCard, 1).Get_yaMsgID(), 111);
 
     t.open_board(2);
-    for (char bid : {kPass, kPass, kPass, kPass}) t.call(2, bid);
-    EXPECT_EQ(t.result(2, 0, 0, -1, kNoCard, 7).Get_yaMsgID(), 111);
+    for (char bid : {CBid_static::kPass, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass}) t.call(2, bid);
+    EXPECT_EQ(t.result(2, 0, 0, -1, CCard_brg::kNoCard, 7).Get_yaMsgID(), 111);
 
     CommMsg_kk cancel = request(193);
     JsonFunc_std::Add_str_(&cancel, 25, "3");
@@ -237,7 +237,7 @@ TEST(PbnExport, AlertsShareOneNotePerDistinctText) {
     for (char bid = 32; bid <= 66; ++bid) {
         for (char c : {bid, static_cast<char>(68), static_cast<char>(69)}) codes.push_back(c);
     }
-    for (int i = 0; i < 3; ++i) codes.push_back(kPass);
+    for (int i = 0; i < 3; ++i) codes.push_back(CBid_static::kPass);
     for (std::size_t i = 0; i < codes.size(); ++i) {
         server::StoredCall c;
         c.code = codes[i];
@@ -250,7 +250,7 @@ TEST(PbnExport, AlertsShareOneNotePerDistinctText) {
     r.board = 1;
     r.round = 1;
     r.contract = 66;
-    r.doubled = 69;
+    r.doubled = CBid_static::kRedouble;
     r.declarer = 0;
     r.result = -13;
     r.ns_score = -7600;
@@ -313,7 +313,7 @@ TEST(PbnExport, HostileNamesKeepTheFileWithinTheStandard) {
         r.table = 1;
         r.board = 3;
         r.round = 2;
-        r.contract = CBid_static::kPass;
+        r.contract = CBid_static::CBid_static::kPass;
         ASSERT_TRUE(storage->put_result(r));
         const std::string text = server::PbnExport::to_pbn(event, *storage);
         const PbnFile file = read_pbn(text);

@@ -6,13 +6,17 @@
 #include "ServerTest_support.h"
 #include "bridge/BoardOne_InputData.h"
 #include "net/JsonFunc_std.h"
+#include "support/WireValues.h"
 #include "util/Clock.h"
 
 using namespace servertest;
 
 namespace {
 
-constexpr char k1C = 32, k1H = 34, k1NT = 36, k2C = 37, kPass = 67, kDouble = 68;
+using test_support::call;
+using test_support::k;
+
+constexpr char k1C = call(1, 0), k1H = call(1, 2), k1NT = call(1, 4), k2C = call(2, 0);
 
 auto table_of(HandlerFixture& f, int recorder) {
     auto send = [&f](const CommMsg_kk& r) { return f.send(r).answer; };
@@ -97,8 +101,8 @@ TEST(ServerBidding, IllegalCallsAreRefusedWithTheBiddingRule) {
     auto t = table_of(f, 1);
     t.call(1, k1H);
     EXPECT_EQ(notes(t.call(1, k1C)), " too small!");
-    t.call(1, kPass);
-    EXPECT_EQ(notes(t.call(1, kDouble)), "not double partner!");
+    t.call(1, CBid_static::kPass);
+    EXPECT_EQ(notes(t.call(1, CBid_static::kDouble)), "not double partner!");
     EXPECT_EQ(t.call(1, 0).Get_yaMsgID(), 999);
     EXPECT_EQ(t.call(1, 70).Get_yaMsgID(), 999);
     EXPECT_EQ(t.call(1, 300).Get_yaMsgID(), 999);
@@ -108,8 +112,8 @@ TEST(ServerBidding, IllegalCallsAreRefusedWithTheBiddingRule) {
 TEST(ServerBidding, CallAfterTheEndOfTheBiddingIsRefused) {
     HandlerFixture f;
     auto t = table_of(f, 1);
-    for (char bid : {k1H, kPass, kPass, kPass}) ASSERT_EQ(t.call(1, bid).Get_yaMsgID(), 151);
-    EXPECT_EQ(notes(t.call(1, kPass)), "Bidding end!");
+    for (char bid : {k1H, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass}) ASSERT_EQ(t.call(1, bid).Get_yaMsgID(), 151);
+    EXPECT_EQ(notes(t.call(1, CBid_static::kPass)), "Bidding end!");
 }
 
 TEST(ServerBidding, CallOnABoardWithoutTrayIsRefused) {
@@ -122,7 +126,7 @@ TEST(ServerBidding, PartnerAlertMarksThatSeatsLastCall) {
     HandlerFixture f;
     auto t = table_of(f, 1);
     // Board 2 is dealt by East: E 1C, S pass, W 2C.
-    for (char bid : {k1C, kPass, k2C}) t.call(2, bid);
+    for (char bid : {k1C, CBid_static::kPass, k2C}) t.call(2, bid);
     CommMsg_kk r = request(155);
     JsonFunc_std::Add_int_(&r, 25, 2);
     JsonFunc_std::Add_int_(&r, 14, 3);
@@ -132,7 +136,7 @@ TEST(ServerBidding, PartnerAlertMarksThatSeatsLastCall) {
     auto calls = f.storage->calls(1, 2);
     EXPECT_FALSE(calls[0].alert_pd);
     EXPECT_TRUE(calls[2].alert_pd);
-    EXPECT_EQ(record_of(t.open_board(2)).strBidList, std::string({k1C, ' ', kPass, ' ', k2C, '*'}));
+    EXPECT_EQ(record_of(t.open_board(2)).strBidList, std::string({k1C, ' ', CBid_static::kPass, ' ', k2C, '*'}));
 
     CommMsg_kk north = request(155);  // North has not called yet
     JsonFunc_std::Add_int_(&north, 25, 2);
@@ -149,7 +153,7 @@ TEST(ServerBidding, CallAfterAPartnerAlertIsInStepWithOrWithoutTheAlertMark) {
     // Board 2 is dealt by East: E 1C (alerted), S pass, W 2C; East alerts
     // West's 2C, then North and East call.
     t.call(2, k1C, true);
-    t.call(2, kPass);
+    t.call(2, CBid_static::kPass);
     t.call(2, k2C);
     CommMsg_kk alert = request(155);
     JsonFunc_std::Add_int_(&alert, 25, 2);
@@ -157,16 +161,16 @@ TEST(ServerBidding, CallAfterAPartnerAlertIsInStepWithOrWithoutTheAlertMark) {
     ASSERT_EQ(f.send(alert).answer.Get_yaMsgID(), 155);
     // The tray's copy keeps no partner mark; it is still in step.
     ASSERT_EQ(t.bidding(2).BidList_2_str(std::string(), true),
-              std::string({k1C, '!', kPass, ' ', k2C, ' '}));
-    EXPECT_EQ(t.call(2, kPass).Get_yaMsgID(), 151);
+              std::string({k1C, '!', CBid_static::kPass, ' ', k2C, ' '}));
+    EXPECT_EQ(t.call(2, CBid_static::kPass).Get_yaMsgID(), 151);
     // A tray opened afresh reads the marks from the server; also in step.
     t.open_board(2);
-    EXPECT_EQ(t.call(2, kPass).Get_yaMsgID(), 151);
+    EXPECT_EQ(t.call(2, CBid_static::kPass).Get_yaMsgID(), 151);
     // The marks are all that is overlooked: a different call is not.
     CommMsg_kk stale = request(151);
     JsonFunc_std::Add_int_(&stale, 25, 2);
-    JsonFunc_std::Add_int_(&stale, 27, kPass);
-    JsonFunc_std::Add_str_(&stale, 83, std::string({k1C, '!', kPass, ' ', k2C, '*'}));
+    JsonFunc_std::Add_int_(&stale, 27, CBid_static::kPass);
+    JsonFunc_std::Add_str_(&stale, 83, std::string({k1C, '!', CBid_static::kPass, ' ', k2C, '*'}));
     EXPECT_EQ(f.send(stale).answer.Get_yaMsgID(), 999);
     EXPECT_EQ(f.storage->calls(1, 2).size(), 5u);
 }
@@ -252,7 +256,7 @@ TEST(ServerBidding, TrayCodesOutsideTheirRangesAreRefusedNotWrapped) {
     JsonFunc_std::Add_int_(&alert, 14, 256);
     EXPECT_EQ(notes(f.send(alert).answer), "Invalid seat.");
     CommMsg_kk board = request(131);
-    board["25"] = 4294967297.0;  // 2^32 + 1
+    board[k(key::kBoardNum)] = 4294967297.0;  // 2^32 + 1
     EXPECT_EQ(notes(f.send(board).answer), "Invalid board number.");
     const auto calls = f.storage->calls(1, 1);
     ASSERT_EQ(calls.size(), 1u);
@@ -289,7 +293,7 @@ TEST_F(ServerBiddingClock, BidTimesListEachCallWithTheSecondsItTook) {
     util::Clock::advance(std::chrono::seconds(12));
     t.call(1, k1NT, true);
     util::Clock::advance(std::chrono::seconds(3));
-    t.call(1, kPass);
+    t.call(1, CBid_static::kPass);
     CommMsg_kk r = request(159);
     JsonFunc_std::Add_int_(&r, 25, 1);
     JsonFunc_std::Add_str_(&r, 23, kTdPassword);

@@ -7,11 +7,14 @@
 #include "bridge/Movement_Sheet_recorder_toPad.h"
 #include "bridge/Set_Line_up_toPad.h"
 #include "net/JsonFunc_std.h"
+#include "support/WireValues.h"
 #include "util/Clock.h"
 
 using namespace servertest;
 
 namespace {
+
+using test_support::k;
 
 auto table_of(HandlerFixture& f, int recorder) {
     auto send = [&f](const CommMsg_kk& r) { return f.send(r).answer; };
@@ -63,7 +66,7 @@ TEST(ServerHandler, WrongJoinCodeIsRefusedWith999AndNever101) {
         EXPECT_EQ(out.log_text.find(kJoinCode), std::string::npos);
     }
     CommMsg_kk missing = request(101);
-    missing.removeMember("2");
+    missing.removeMember(k(key::kJoinCode));
     EXPECT_EQ(f.send(missing).answer.Get_yaMsgID(), 999);
 }
 
@@ -231,21 +234,21 @@ TEST(ServerHandler, CallingTheTdIsRecordedReportedAndAnsweredWith999) {
 TEST(ServerHandler, RequestsOfWrongShapesAreRefusedNotThrown) {
     HandlerFixture f;
     CommMsg_kk r = request(151);
-    r["25"] = "three";
-    r["27"] = Json::Value(Json::arrayValue);
-    r["83"] = 17;
+    r[k(key::kBoardNum)] = "three";
+    r[k(key::kBid)] = Json::Value(Json::arrayValue);
+    r[k(key::kBidding)] = 17;
     EXPECT_EQ(f.send(r).answer.Get_yaMsgID(), 999);
     CommMsg_kk big = request(131);
-    big["25"] = 1e300;
+    big[k(key::kBoardNum)] = 1e300;
     EXPECT_EQ(f.send(big).answer.Get_yaMsgID(), 999);
     CommMsg_kk code = request(111);
-    code["2"] = Json::Value(Json::objectValue);
+    code[k(key::kJoinCode)] = Json::Value(Json::objectValue);
     EXPECT_EQ(f.send(code).answer.Get_yaMsgID(), 999);
     CommMsg_kk record = request(141);
-    record["85"] = Json::Value(Json::arrayValue);
+    record[k(key::kRecord)] = Json::Value(Json::arrayValue);
     EXPECT_EQ(f.send(record).answer.Get_yaMsgID(), 999);
     CommMsg_kk language = request(111);
-    language["97"] = "english";
+    language[k(key::kLanguage)] = "english";
     EXPECT_EQ(f.send(language).answer.Get_yaMsgID(), 111);
     CommMsg_kk unreadable(0);
     unreadable.push_SendString("{\"pub_MsgID\": 111, \"2\": ");

@@ -1,9 +1,8 @@
 // Peers that try to wear the server down, over loopback on the fixed port:
 // clients that never read, idle and crowding connections, password
 // guessing, a recorder number used from a second address.
-// Loopback addresses: the servers listen on 127.0.1.1 to 127.0.1.9, the
-// clients connect from 127.0.1.10 to 127.0.1.99; later cases use
-// 127.0.42.* and 127.0.160.*.
+// Each server listens on an address handed out to the test; the clients
+// connect from addresses of their own, which only that server sees.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -104,13 +103,14 @@ TEST(ServerHostile, ClientThatNeverReadsIsClosedWhileItsAnswerWaitsAndAfterIt) {
     server::ListenerOptions options;
     options.answer_timeout = milliseconds(200);
     options.read_timeout = milliseconds(200);
-    ServedEvent served("127.0.1.1", options);
+    const std::string address = loopback_address();
+    ServedEvent served(address, options);
     ASSERT_TRUE(served.opened());
 
     // Waiting for storage: the batch thread is held, no answer comes.
     served.hold_batches();
     WireClient waiting;
-    ASSERT_TRUE(waiting.connect("127.0.1.1", kPort, "127.0.1.10"));
+    ASSERT_TRUE(waiting.connect(address, kPort, "127.0.1.10"));
     CommMsg_kk r = request(111);
     ASSERT_TRUE(waiting.send(r));
     EXPECT_TRUE(waiting.closed_by_peer(5000));
@@ -118,14 +118,14 @@ TEST(ServerHostile, ClientThatNeverReadsIsClosedWhileItsAnswerWaitsAndAfterIt) {
 
     // Answered, but the answer is never read and nothing more is sent.
     WireClient silent;
-    ASSERT_TRUE(silent.connect("127.0.1.1", kPort, "127.0.1.10"));
+    ASSERT_TRUE(silent.connect(address, kPort, "127.0.1.10"));
     ASSERT_TRUE(silent.send(r));
     ASSERT_TRUE(wait_until([&] { return served.listener().connections() == 0; }));
     auto answer = silent.receive();
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->Get_yaMsgID(), 111);
     EXPECT_FALSE(silent.receive(1000));
-    EXPECT_TRUE(board_list_from("127.0.1.1", "127.0.1.11", 2));
+    EXPECT_TRUE(board_list_from(address, "127.0.1.11", 2));
 }
 
 TEST(ServerHostile, ClientThatNeverReadsIsClosedWhenItsAnswersBackUp) {
@@ -137,9 +137,10 @@ TEST(ServerHostile, ClientThatNeverReadsIsClosedWhenItsAnswersBackUp) {
     options.read_timeout = std::chrono::minutes(5);
     options.answer_timeout = std::chrono::minutes(5);
     options.send_buffer_bytes = 8192;
-    ServedEvent served("127.0.1.2", options);
+    const std::string address = loopback_address();
+    ServedEvent served(address, options);
     ASSERT_TRUE(served.opened());
-    EXPECT_TRUE(flood_without_reading("127.0.1.2", "127.0.1.20", request(121), 20000));
+    EXPECT_TRUE(flood_without_reading(address, "127.0.1.20", request(121), 20000));
     EXPECT_TRUE(wait_until([&] { return served.listener().connections() == 0; }));
 }
 
@@ -147,45 +148,48 @@ TEST(ServerHostile, ConnectionsPerAddressAreBoundedAndOthersAreServed) {
     server::ListenerOptions options;
     options.max_connections_per_address = 4;
     options.first_byte_timeout = std::chrono::minutes(5);  // only the bound is at work
-    ServedEvent served("127.0.1.3", options);
+    const std::string server_at = loopback_address();
+    ServedEvent served(server_at, options);
     ASSERT_TRUE(served.opened());
-    auto idle = idle_connections("127.0.1.3", "127.0.1.30", 4);
+    auto idle = idle_connections(server_at, "127.0.1.30", 4);
     ASSERT_EQ(idle.size(), 4u);
     ASSERT_TRUE(wait_until([&] { return served.listener().connections() == 4; }));
     // Reopened as fast as they are closed, the crowd gets no further.
     for (int i = 0; i < 50; ++i) {
         WireClient more;
-        ASSERT_TRUE(more.connect("127.0.1.3", kPort, "127.0.1.30"));
+        ASSERT_TRUE(more.connect(server_at, kPort, "127.0.1.30"));
         EXPECT_TRUE(more.closed_by_peer(5000)) << i;
     }
     EXPECT_EQ(served.listener().connections(), 4);
-    EXPECT_TRUE(board_list_from("127.0.1.3", "127.0.1.31", 2));
+    EXPECT_TRUE(board_list_from(server_at, "127.0.1.31", 2));
     // A slot given back is a slot for that address again.
     idle.pop_back();
     ASSERT_TRUE(wait_until([&] { return served.listener().connections() == 3; }));
-    EXPECT_TRUE(board_list_from("127.0.1.3", "127.0.1.30", 1));
+    EXPECT_TRUE(board_list_from(server_at, "127.0.1.30", 1));
 }
 
 TEST(ServerHostile, ConnectionThatSendsNothingIsClosedAtTheFirstByteDeadline) {
     server::ListenerOptions options;
     options.first_byte_timeout = milliseconds(100);
     options.read_timeout = std::chrono::minutes(5);
-    ServedEvent served("127.0.1.4", options);
+    const std::string address = loopback_address();
+    ServedEvent served(address, options);
     ASSERT_TRUE(served.opened());
-    auto idle = idle_connections("127.0.1.4", "127.0.1.40", 8);
+    auto idle = idle_connections(address, "127.0.1.40", 8);
     ASSERT_EQ(idle.size(), 8u);
     for (auto& c : idle) EXPECT_TRUE(c->closed_by_peer(5000));
     EXPECT_TRUE(wait_until([&] { return served.listener().connections() == 0; }));
     // A terminal sends its request as soon as it has connected.
-    EXPECT_TRUE(board_list_from("127.0.1.4", "127.0.1.41", 1));
+    EXPECT_TRUE(board_list_from(address, "127.0.1.41", 1));
 }
 
 TEST(ServerHostile, PasswordGuessesAreHeldUpWhileTheRightPasswordWorksElsewhere) {
-    ServedEvent served("127.0.1.5");
+    const std::string server_at = loopback_address();
+    ServedEvent served(server_at);
     ASSERT_TRUE(served.opened());
     // As fast as the answers come, from one address at one table.
     WireClient guesser;
-    ASSERT_TRUE(guesser.connect("127.0.1.5", kPort, "127.0.1.50"));
+    ASSERT_TRUE(guesser.connect(server_at, kPort, "127.0.1.50"));
     int judged = 0, held = 0;
     for (int i = 0; i < 60; ++i) {
         CommMsg_kk guess = recheck(1, std::to_string(1000 + i));
@@ -199,21 +203,22 @@ TEST(ServerHostile, PasswordGuessesAreHeldUpWhileTheRightPasswordWorksElsewhere)
     // The free tries and the one that starts the wait; the rest waits.
     EXPECT_EQ(judged, 4);
     EXPECT_EQ(held, 56);
-    auto other_table = from_tablet("127.0.1.5", "127.0.1.51", recheck(2, kTdPassword));
+    auto other_table = from_tablet(server_at, "127.0.1.51", recheck(2, kTdPassword));
     ASSERT_TRUE(other_table);
     EXPECT_EQ(other_table->Get_yaMsgID(), 115);
 }
 
 TEST(ServerHostile, RecorderAskedForFromASecondAddressIsRefusedUntilReleased) {
-    ServedEvent served("127.0.1.6");
+    const std::string address = loopback_address();
+    ServedEvent served(address);
     ASSERT_TRUE(served.opened());
-    auto joined = from_tablet("127.0.1.6", "127.0.1.60", request(101, 1));
+    auto joined = from_tablet(address, "127.0.1.60", request(101, 1));
     ASSERT_TRUE(joined);
     ASSERT_EQ(joined->Get_yaMsgID(), 101);
     CommMsg_kk call = request(151, 1);
     JsonFunc_std::Add_int_(&call, 25, 1);
     JsonFunc_std::Add_int_(&call, 27, 36);
-    auto intruder = from_tablet("127.0.1.6", "127.0.1.61", call);
+    auto intruder = from_tablet(address, "127.0.1.61", call);
     ASSERT_TRUE(intruder);
     EXPECT_EQ(notes(*intruder), "Recorder 1 is in use on another device; please call the TD.");
     EXPECT_TRUE(served.fixture().storage->calls(1, 1).empty());
@@ -223,39 +228,37 @@ TEST(ServerHostile, RecorderAskedForFromASecondAddressIsRefusedUntilReleased) {
     EXPECT_EQ(conflicts[0].other_address, "127.0.1.61");
 
     ASSERT_TRUE(served.guard().release_recorder(1));
-    auto replacement = from_tablet("127.0.1.6", "127.0.1.61", call);
+    auto replacement = from_tablet(address, "127.0.1.61", call);
     ASSERT_TRUE(replacement);
     EXPECT_EQ(replacement->Get_yaMsgID(), 151);
-    auto old_tablet = from_tablet("127.0.1.6", "127.0.1.60", request(111, 1));
+    auto old_tablet = from_tablet(address, "127.0.1.60", request(111, 1));
     ASSERT_TRUE(old_tablet);
     EXPECT_EQ(old_tablet->Get_yaMsgID(), 999);
 }
-
-// The tests below listen on 127.0.42.20 to 127.0.42.29 and connect from
-// 127.0.42.30 to 127.0.42.59.
 
 TEST(ServerHostile, FullServerClosesTheOldestIdleConnectionToAdmitATablet) {
     server::ListenerOptions options;
     options.max_connections = 12;
     options.first_byte_timeout = std::chrono::minutes(5);  // only the bound is at work
-    ServedEvent served("127.0.42.20", options);
+    const std::string address = loopback_address();
+    ServedEvent served(address, options);
     ASSERT_TRUE(served.opened());
     // Four crowding addresses, each under its own bound, fill the server.
     std::vector<std::unique_ptr<WireClient>> idle;
     for (int a = 0; a < 4; ++a) {
-        auto more = idle_connections("127.0.42.20", "127.0.42.3" + std::to_string(a), 3);
+        auto more = idle_connections(address, "127.0.42.3" + std::to_string(a), 3);
         ASSERT_EQ(more.size(), 3u);
         ASSERT_TRUE(wait_until([&] { return served.listener().connections() == 3 * (a + 1); }));
         for (auto& c : more) idle.push_back(std::move(c));
     }
     // A tablet gets in, and the oldest idle connection makes room for it.
-    EXPECT_TRUE(board_list_from("127.0.42.20", "127.0.42.40", 1));
+    EXPECT_TRUE(board_list_from(address, "127.0.42.40", 1));
     EXPECT_TRUE(idle[0]->closed_by_peer(5000));
     EXPECT_FALSE(idle[1]->closed_by_peer(200));
     // The crowd fills the room again: the next oldest makes room next.
-    auto refill = idle_connections("127.0.42.20", "127.0.42.34", 1);
+    auto refill = idle_connections(address, "127.0.42.34", 1);
     ASSERT_TRUE(wait_until([&] { return served.listener().connections() == 12; }));
-    EXPECT_TRUE(board_list_from("127.0.42.20", "127.0.42.41", 2));
+    EXPECT_TRUE(board_list_from(address, "127.0.42.41", 2));
     EXPECT_TRUE(idle[1]->closed_by_peer(5000));
     EXPECT_FALSE(idle[2]->closed_by_peer(200));
     EXPECT_FALSE(refill.back()->closed_by_peer(200));
@@ -266,7 +269,8 @@ TEST(ServerHostile, AnnouncedSizeBeyondTheRequestLimitClosesBeforeAnythingIsHeld
     // close these connections in time.
     server::ListenerOptions options;
     options.read_timeout = std::chrono::minutes(5);
-    ServedEvent served("127.0.42.21", options);
+    const std::string address = loopback_address();
+    ServedEvent served(address, options);
     ASSERT_TRUE(served.opened());
     struct Case {
         const char* name;
@@ -280,7 +284,7 @@ TEST(ServerHostile, AnnouncedSizeBeyondTheRequestLimitClosesBeforeAnythingIsHeld
     };
     for (const auto& k : cases) {
         WireClient c;
-        ASSERT_TRUE(c.connect("127.0.42.21", kPort, "127.0.42.50")) << k.name;
+        ASSERT_TRUE(c.connect(address, kPort, "127.0.42.50")) << k.name;
         std::string header(8, '\0');
         for (int i = 0; i < 4; ++i) header[i] = static_cast<char>((k.announced >> (8 * i)) & 0xff);
         ASSERT_TRUE(c.send_raw(header + "{\"pub_MsgID\":")) << k.name;
@@ -289,14 +293,15 @@ TEST(ServerHostile, AnnouncedSizeBeyondTheRequestLimitClosesBeforeAnythingIsHeld
 }
 
 TEST(ServerHostile, EmptyTdPasswordIsNotCountedAsAWrongOne) {
-    ServedEvent served("127.0.42.22");
+    const std::string address = loopback_address();
+    ServedEvent served(address);
     ASSERT_TRUE(served.opened());
     for (int i = 0; i < 12; ++i) {
-        auto a = from_tablet("127.0.42.22", "127.0.42.51", recheck(1, ""));
+        auto a = from_tablet(address, "127.0.42.51", recheck(1, ""));
         ASSERT_TRUE(a);
         EXPECT_EQ(notes(*a), "Enter the TD password.") << i;
     }
-    auto right = from_tablet("127.0.42.22", "127.0.42.51", recheck(1, kTdPassword));
+    auto right = from_tablet(address, "127.0.42.51", recheck(1, kTdPassword));
     ASSERT_TRUE(right);
     EXPECT_EQ(right->Get_yaMsgID(), 115);
 }
@@ -305,7 +310,8 @@ TEST(ServerHostile, EmptyTdPasswordIsNotCountedAsAWrongOne) {
 // can: each is answered as the first one was, and the table keeps one open
 // call and one confirmation of the round.
 TEST(ServerHostile, RepeatedTdCallsAndConfirmationsAddNoRows) {
-    ServedEvent served("127.0.160.1");
+    const std::string address = loopback_address();
+    ServedEvent served(address);
     ASSERT_TRUE(served.opened());
     server::Storage& storage = *served.fixture().storage;
     struct Repeat {
@@ -315,7 +321,7 @@ TEST(ServerHostile, RepeatedTdCallsAndConfirmationsAddNoRows) {
     for (const auto& r : {Repeat{181, "The TD has been called."},
                           Repeat{115, "Results confirmed, thank you."}}) {
         for (int i = 0; i < 30; ++i) {
-            auto a = from_tablet("127.0.160.1", "127.0.160.10", request(r.message));
+            auto a = from_tablet(address, "127.0.160.10", request(r.message));
             ASSERT_TRUE(a);
             EXPECT_EQ(notes(*a), r.note) << r.message << " " << i;
         }
@@ -325,6 +331,6 @@ TEST(ServerHostile, RepeatedTdCallsAndConfirmationsAddNoRows) {
     // Once acknowledged, the next call is a new one.
     ASSERT_TRUE(served.fixture().handler->td_acknowledge_call(1).done);
     EXPECT_EQ(storage.td_call_state(1).open, 0);
-    ASSERT_TRUE(from_tablet("127.0.160.1", "127.0.160.10", request(181)));
+    ASSERT_TRUE(from_tablet(address, "127.0.160.10", request(181)));
     EXPECT_EQ(storage.td_call_state(1).open, 1);
 }

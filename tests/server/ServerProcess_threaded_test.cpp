@@ -1,8 +1,7 @@
 // The built scoring-server as a process: clean stop on a signal, a log
 // without secrets, the CSV export, and the crash test.
-// Loopback addresses used here (one per test): 127.0.0.57 (signal and log),
-// 127.0.0.58 (crash test), 127.0.1.7 (stalled output, clients from
-// 127.0.1.70).
+// Each server listens on an address handed out to the test; the clients
+// connect from addresses of their own, which only that server sees.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -136,18 +135,19 @@ std::string event_with_tables(int tables) {
 TEST(ServerProcess, SignalStopsItCleanlyAndTheLogKeepsTheSecrets) {
     TempDir dir;
     const std::string log = dir.file("server.log");
+    const std::string address = loopback_address();
     pid_t pid = start_server(
-        {"--event", TT_DEMO_EVENT, "--db", dir.file("event.db"), "--listen", "127.0.0.57"}, log);
+        {"--event", TT_DEMO_EVENT, "--db", dir.file("event.db"), "--listen", address}, log);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(wait_until_serving("127.0.0.57"));
+    ASSERT_TRUE(wait_until_serving(address));
     CommMsg_kk wrong = request(101);
     JsonFunc_std::Add_str_(&wrong, 2, "NOT-THE-CODE");
-    ASSERT_TRUE(round_trip("127.0.0.57", kPort, wrong));
+    ASSERT_TRUE(round_trip(address, kPort, wrong));
     CommMsg_kk recheck = request(116);
     JsonFunc_std::Add_str_(&recheck, 23, kTdPassword);
-    ASSERT_TRUE(round_trip("127.0.0.57", kPort, recheck));
+    ASSERT_TRUE(round_trip(address, kPort, recheck));
     CommMsg_kk td = request(181, 2);
-    ASSERT_TRUE(round_trip("127.0.0.57", kPort, td));
+    ASSERT_TRUE(round_trip(address, kPort, td));
     kill(pid, SIGTERM);
     const int status = wait_exit(pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -245,7 +245,7 @@ TEST(ServerProcess, KilledMidLoadItLosesNothingItAnsweredAndResumes) {
     const std::string event = dir.file("event.json");
     ASSERT_TRUE(engine::FileUtils::write_file_atomic(event, event_with_tables(kTables)));
     const std::string db = dir.file("event.db");
-    const std::string address = "127.0.0.58";
+    const std::string address = loopback_address();
     pid_t pid = start_server({"--event", event, "--db", db, "--listen", address}, dir.file("log"));
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(wait_until_serving(address));
@@ -353,7 +353,7 @@ TEST(ServerProcess, OutputThatNobodyReadsNeitherStopsServingNorHidesTheLinesLost
     TempDir dir;
     int out[2];
     ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
-    const std::string address = "127.0.1.7";
+    const std::string address = loopback_address();
     pid_t pid =
         start_server({"--event", TT_DEMO_EVENT, "--db", dir.file("event.db"), "--listen", address},
                      dir.file("stderr.log"), out[1]);

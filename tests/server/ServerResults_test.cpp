@@ -6,14 +6,17 @@
 #include "engine/base/FileUtils.h"
 #include "net/JsonFunc_std.h"
 #include "server/EventLoader.h"
+#include "support/WireValues.h"
 
 using namespace servertest;
 
 namespace {
 
-constexpr char k1NT = 36, k3NT = 46, k4H = 49, k4S = 50, k7NT = 66, kPass = 67, kDouble = 68,
-               kRedouble = 69;
-constexpr char kSpadeAce = 99, kClubTwo = 48, kNoCard = 47;
+using test_support::call;
+using test_support::k;
+
+constexpr char k1NT = call(1, 4), k3NT = call(3, 4), k4H = call(4, 2), k4S = call(4, 3),
+               k7NT = CBid_static::kLastBid;
 
 auto table_of(HandlerFixture& f, int recorder) {
     auto send = [&f](const CommMsg_kk& r) { return f.send(r).answer; };
@@ -26,8 +29,8 @@ template <typename T>
 void finish_round_one(T& t) {
     for (int board = 1; board <= 8; ++board) {
         t.open_board(board);
-        for (char bid : {k1NT, kPass, kPass, kPass}) t.call(board, bid);
-        t.result(board, 0, 0, -1, kClubTwo, 0);
+        for (char bid : {k1NT, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass}) t.call(board, bid);
+        t.result(board, 0, 0, -1, CCard_brg::kFirstCard, 0);
     }
 }
 
@@ -47,17 +50,17 @@ TEST(ServerResults, TrayResultTakesTheContractFromTheStoredAuction) {
     HandlerFixture f;
     auto t = table_of(f, 1);
     // Board 5 (dealer N, NS vulnerable): N 4H, E X, pass, pass, pass.
-    for (char bid : {k4H, kDouble, kPass, kPass, kPass}) t.call(5, bid);
+    for (char bid : {k4H, CBid_static::kDouble, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass}) t.call(5, bid);
     // The tray sends no contract; whatever a record claims is ignored.
-    auto a = t.result(5, k7NT, kRedouble, 3, kSpadeAce, -1);
+    auto a = t.result(5, k7NT, CBid_static::kRedouble, 3, CCard_brg::kLastCard, -1);
     ASSERT_EQ(a.Get_yaMsgID(), 111);
     EXPECT_EQ(JsonFunc_std::GetValue_str(&a, 92), "Board 5: N 4♥X -1 NS -200");
     auto stored = f.storage->result(1, 5);
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->contract, k4H);
-    EXPECT_EQ(stored->doubled, kDouble);
+    EXPECT_EQ(stored->doubled, CBid_static::kDouble);
     EXPECT_EQ(stored->declarer, 0);
-    EXPECT_EQ(stored->lead, kSpadeAce);
+    EXPECT_EQ(stored->lead, CCard_brg::kLastCard);
     EXPECT_EQ(stored->ns_score, -200);
     auto boards = boards_of(a);
     EXPECT_EQ(boards[4], std::make_pair(5, false));
@@ -68,23 +71,23 @@ TEST(ServerResults, ScoreTextSpeaksTheTerminalsLanguage) {
     HandlerFixture f;
     auto send = [&f](const CommMsg_kk& r) {
         CommMsg_kk chinese = r;
-        chinese.removeMember("97");
+        chinese.removeMember(k(key::kLanguage));
         return f.send(chinese).answer;
     };
     ScriptedTable<decltype(send)> t(send, 2);
-    for (char bid : {k4H, kPass, kPass, kPass}) t.call(3, bid);  // dealer S
-    auto a = t.result(3, 0, 0, -1, kClubTwo, 0);
+    for (char bid : {k4H, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass}) t.call(3, bid);  // dealer S
+    auto a = t.result(3, 0, 0, -1, CCard_brg::kFirstCard, 0);
     EXPECT_EQ(JsonFunc_std::GetValue_str(&a, 92), "牌 3: S 4♥ = 南北 +420");
 }
 
 TEST(ServerResults, PassedOutTrayBoardScoresZero) {
     HandlerFixture f;
     auto t = table_of(f, 1);
-    for (char bid : {kPass, kPass, kPass, kPass}) t.call(1, bid);
-    auto a = t.result(1, 0, 0, -1, kNoCard, 7);
+    for (char bid : {CBid_static::kPass, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass}) t.call(1, bid);
+    auto a = t.result(1, 0, 0, -1, CCard_brg::kNoCard, 7);
     ASSERT_EQ(a.Get_yaMsgID(), 111);
     EXPECT_EQ(JsonFunc_std::GetValue_str(&a, 92), "Board 1: all pass NS 0");
-    EXPECT_EQ(t.result(1, 0, 0, -1, kNoCard, 7).Get_yaMsgID(), 999);  // already entered
+    EXPECT_EQ(t.result(1, 0, 0, -1, CCard_brg::kNoCard, 7).Get_yaMsgID(), 999);  // already entered
 }
 
 TEST(ServerResults, InvalidInputIsRefusedAndNothingIsStored) {
@@ -98,20 +101,20 @@ TEST(ServerResults, InvalidInputIsRefusedAndNothingIsStored) {
         std::string refusal;
     };
     const Case cases[] = {
-        {"tray bidding not ended", 1, 0, 0, -1, kClubTwo, 0, "The bidding has not ended."},
-        {"impossible tray result", 2, 0, 0, -1, kClubTwo, 8, "Impossible result."},
+        {"tray bidding not ended", 1, 0, 0, -1, CCard_brg::kFirstCard, 0, "The bidding has not ended."},
+        {"impossible tray result", 2, 0, 0, -1, CCard_brg::kFirstCard, 8, "Impossible result."},
         {"tray lead not a card", 3, 0, 0, -1, 20, 0, "Invalid opening lead."},
-        {"tray passed out with a result", 4, 0, 0, -1, kNoCard, 0,
+        {"tray passed out with a result", 4, 0, 0, -1, CCard_brg::kNoCard, 0,
          "A passed-out board has no result."},
-        {"board of another round", 9, k4S, 0, 0, kClubTwo, 0,
+        {"board of another round", 9, k4S, 0, 0, CCard_brg::kFirstCard, 0,
          "Board 9 is not played at this table in this round."},
     };
     HandlerFixture f;
     auto t = table_of(f, 1);
     t.call(1, k1NT);
-    for (char bid : {k4S, kPass, kPass, kPass}) t.call(2, bid);
-    for (char bid : {k4S, kPass, kPass, kPass}) t.call(3, bid);
-    for (char bid : {kPass, kPass, kPass, kPass}) t.call(4, bid);
+    for (char bid : {k4S, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass}) t.call(2, bid);
+    for (char bid : {k4S, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass}) t.call(3, bid);
+    for (char bid : {CBid_static::kPass, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass}) t.call(4, bid);
     for (const auto& c : cases) {
         auto a = t.result(c.board, c.contract, c.dbl, c.declarer, c.lead, c.result);
         EXPECT_EQ(a.Get_yaMsgID(), 999) << c.name;
@@ -131,19 +134,19 @@ TEST(ServerResults, ContractAndTricksBoardsAreCheckedAgainstTheirMode) {
         int expected_id;
     };
     const Case cases[] = {
-        {"contract made", 9, k3NT, 0, 1, kSpadeAce, 1, 111},
-        {"no contract", 10, 0, 0, 1, kSpadeAce, 0, 999},
-        {"cancel code as contract", 10, 70, 0, 1, kSpadeAce, 0, 999},
-        {"no declarer", 10, k3NT, 0, -1, kSpadeAce, 0, 999},
-        {"declarer 4", 10, k3NT, 0, 4, kSpadeAce, 0, 999},
-        {"double code not a double", 10, k3NT, 12, 1, kSpadeAce, 0, 999},
-        {"result 7 is no result", 10, k3NT, 0, 1, kSpadeAce, 7, 999},
-        {"more than 13 tricks", 10, k3NT, 0, 1, kSpadeAce, 5, 999},
-        {"fewer than 0 tricks", 10, k3NT, 0, 1, kSpadeAce, -10, 999},
-        {"result far out of range", 10, k3NT, 0, 1, kSpadeAce, 2147483647, 999},
-        {"lead none is allowed", 10, k7NT, kRedouble, 2, kNoCard, 0, 111},
-        {"passed out with double", 11, kPass, kDouble, -1, kNoCard, 7, 999},
-        {"passed out", 11, kPass, 0, -1, kNoCard, 7, 111},
+        {"contract made", 9, k3NT, 0, 1, CCard_brg::kLastCard, 1, 111},
+        {"no contract", 10, 0, 0, 1, CCard_brg::kLastCard, 0, 999},
+        {"cancel code as contract", 10, 70, 0, 1, CCard_brg::kLastCard, 0, 999},
+        {"no declarer", 10, k3NT, 0, -1, CCard_brg::kLastCard, 0, 999},
+        {"declarer 4", 10, k3NT, 0, 4, CCard_brg::kLastCard, 0, 999},
+        {"double code not a double", 10, k3NT, 12, 1, CCard_brg::kLastCard, 0, 999},
+        {"result 7 is no result", 10, k3NT, 0, 1, CCard_brg::kLastCard, 7, 999},
+        {"more than 13 tricks", 10, k3NT, 0, 1, CCard_brg::kLastCard, 5, 999},
+        {"fewer than 0 tricks", 10, k3NT, 0, 1, CCard_brg::kLastCard, -10, 999},
+        {"result far out of range", 10, k3NT, 0, 1, CCard_brg::kLastCard, 2147483647, 999},
+        {"lead none is allowed", 10, k7NT, CBid_static::kRedouble, 2, CCard_brg::kNoCard, 0, 111},
+        {"passed out with double", 11, CBid_static::kPass, CBid_static::kDouble, -1, CCard_brg::kNoCard, 7, 999},
+        {"passed out", 11, CBid_static::kPass, 0, -1, CCard_brg::kNoCard, 7, 111},
     };
     HandlerFixture f;
     auto t = table_of(f, 1);
@@ -160,7 +163,7 @@ TEST(ServerResults, TricksBoardsScoreAsAOneLevelContract) {
     HandlerFixture f;
     auto t = table_of(f, 1);
     finish_round_one(t);
-    for (int board = 9; board <= 16; ++board) t.result(board, k1NT, 0, 0, kClubTwo, 0);
+    for (int board = 9; board <= 16; ++board) t.result(board, k1NT, 0, 0, CCard_brg::kFirstCard, 0);
     auto record = t.open_board(17);
     Json::Value v = JsonFunc_std::GetItem_JsonValue(&record, 85);
     EXPECT_TRUE(JsonFunc_std::GetValue_bool_byINT(&v, 8));
@@ -171,7 +174,7 @@ TEST(ServerResults, TricksBoardsScoreAsAOneLevelContract) {
     ASSERT_EQ(a.Get_yaMsgID(), 111);
     EXPECT_EQ(JsonFunc_std::GetValue_str(&a, 92), "Board 17: S ♥ 9 tricks NS +140");
     EXPECT_EQ(t.result(18, k4H, 0, 2, 0, 0).Get_yaMsgID(), 999);       // not one-level
-    EXPECT_EQ(t.result(18, 34, kDouble, 2, 0, 0).Get_yaMsgID(), 999);  // no doubles
+    EXPECT_EQ(t.result(18, 34, CBid_static::kDouble, 2, 0, 0).Get_yaMsgID(), 999);  // no doubles
 }
 
 TEST(ServerResults, TricksBoardWithoutADeclarerProposesNone) {
@@ -207,8 +210,8 @@ TEST(ServerResults, ClearInputDropsResultsAndWithKey82TheBidding) {
     HandlerFixture f;
     auto t = table_of(f, 1);
     for (int board = 1; board <= 3; ++board) {
-        for (char bid : {k1NT, kPass, kPass, kPass}) t.call(board, bid);
-        t.result(board, 0, 0, -1, kClubTwo, 0);
+        for (char bid : {k1NT, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass}) t.call(board, bid);
+        t.result(board, 0, 0, -1, CCard_brg::kFirstCard, 0);
     }
     auto a = f.send(clear("1~2", false, false)).answer;
     ASSERT_EQ(a.Get_yaMsgID(), 111);
@@ -243,8 +246,8 @@ TEST(ServerResults, CancelModeMarksBoardsCancelledInTheHistory) {
 TEST(ServerResults, ClearRefusalsChangeNothing) {
     HandlerFixture f;
     auto t = table_of(f, 1);
-    for (char bid : {k1NT, kPass, kPass, kPass}) t.call(1, bid);
-    t.result(1, 0, 0, -1, kClubTwo, 0);
+    for (char bid : {k1NT, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass}) t.call(1, bid);
+    t.result(1, 0, 0, -1, CCard_brg::kFirstCard, 0);
     const std::vector<CommMsg_kk> refused = {
         clear("1", true, false, "wrong"),
         clear("", true, false),
@@ -290,12 +293,12 @@ TEST(ServerResults, CodesOutsideTheirRangesAreRefusedNotWrapped) {
     finish_round_one(t);
     // 3NT doubled by E, one down: valid as it stands.
     Json::Value good;
-    good["3"] = 9;
-    good["11"] = k3NT;
-    good["12"] = kDouble;
-    good["13"] = 1;
-    good["15"] = kSpadeAce;
-    good["16"] = -1;
+    good[k(key::kInputBoardNum)] = 9;
+    good[k(key::kInputContract)] = k3NT;
+    good[k(key::kInputDouble)] = CBid_static::kDouble;
+    good[k(key::kInputDeclarer)] = 1;
+    good[k(key::kInputLead)] = CCard_brg::kLastCard;
+    good[k(key::kInputResult)] = -1;
     for (const auto& c : cases) {
         Json::Value record = good;
         record[std::to_string(c.key)] = c.value;

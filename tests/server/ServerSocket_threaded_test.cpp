@@ -1,7 +1,6 @@
 // The listener over loopback, on the fixed port 9975.
-// Loopback addresses used here (one per test): 127.0.0.50 to 127.0.0.55
-// and 127.0.168.1; the thousand connections come from 127.0.1.200 to
-// 127.0.1.249.
+// Each server listens on an address handed out to the test; the clients
+// connect from addresses of their own, which only that server sees.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -75,11 +74,12 @@ void play_round_one(const std::string& address, int recorder, std::vector<std::s
 }  // namespace
 
 TEST(ServerSocket, WholeRoundIsPlayedAtTwoTablesAtOnce) {
-    ServedEvent served("127.0.0.50");
+    const std::string address = loopback_address();
+    ServedEvent served(address);
     ASSERT_TRUE(served.opened());
     std::vector<std::string> failures1, failures2;
-    std::thread t1([&] { play_round_one("127.0.0.50", 1, &failures1); });
-    std::thread t2([&] { play_round_one("127.0.0.50", 2, &failures2); });
+    std::thread t1([&] { play_round_one(address, 1, &failures1); });
+    std::thread t2([&] { play_round_one(address, 2, &failures2); });
     t1.join();
     t2.join();
     EXPECT_TRUE(failures1.empty()) << failures1.front();
@@ -103,10 +103,11 @@ TEST(ServerSocket, WholeRoundIsPlayedAtTwoTablesAtOnce) {
 }
 
 TEST(ServerSocket, SecondRequestOnTheSameConnectionIsAnswered) {
-    ServedEvent served("127.0.0.51");
+    const std::string address = loopback_address();
+    ServedEvent served(address);
     ASSERT_TRUE(served.opened());
     WireClient client;
-    ASSERT_TRUE(client.connect("127.0.0.51", kPort));
+    ASSERT_TRUE(client.connect(address, kPort));
     CommMsg_kk first = request(111);
     CommMsg_kk second = request(103);
     ASSERT_TRUE(client.send_raw(packet_bytes(first) + packet_bytes(second)));
@@ -123,18 +124,19 @@ TEST(ServerSocket, SecondRequestOnTheSameConnectionIsAnswered) {
 }
 
 TEST(ServerSocket, RequestsThatOnlyReadAreAnsweredWhileTheBatchIsHeld) {
-    ServedEvent served("127.0.168.1", server::ListenerOptions(), demo_event(), true);
+    const std::string address = loopback_address();
+    ServedEvent served(address, server::ListenerOptions(), demo_event(), true);
     ASSERT_TRUE(served.opened());
     served.hold_batches();
     // A board opened is a write: it waits for the batch.
     WireClient writer;
-    ASSERT_TRUE(writer.connect("127.0.168.1", kPort, "127.0.168.2"));
+    ASSERT_TRUE(writer.connect(address, kPort, "127.0.168.2"));
     CommMsg_kk open = request(131, 1);
     JsonFunc_std::Add_int_(&open, 25, 1);
     ASSERT_TRUE(writer.send(open));
     for (int id : {111, 103, 121}) {
         WireClient reader;
-        ASSERT_TRUE(reader.connect("127.0.168.1", kPort, "127.0.168.3"));
+        ASSERT_TRUE(reader.connect(address, kPort, "127.0.168.3"));
         CommMsg_kk r = request(id, 2);
         ASSERT_TRUE(reader.send(r));
         auto a = reader.receive();
@@ -159,7 +161,8 @@ TEST(ServerSocket, OnlyRequestsThatWriteNothingSkipTheBatch) {
 }
 
 TEST(ServerSocket, BrokenOrOversizedPacketsCloseTheConnection) {
-    ServedEvent served("127.0.0.52");
+    const std::string address = loopback_address();
+    ServedEvent served(address);
     ASSERT_TRUE(served.opened());
     const std::string cases[] = {
         header(0, 0),
@@ -171,25 +174,26 @@ TEST(ServerSocket, BrokenOrOversizedPacketsCloseTheConnection) {
     };
     for (const auto& bytes : cases) {
         WireClient client;
-        ASSERT_TRUE(client.connect("127.0.0.52", kPort));
+        ASSERT_TRUE(client.connect(address, kPort));
         client.send_raw(bytes);
         EXPECT_TRUE(client.closed_by_peer(3000))
             << "total " << SendRcvBinary_onePacket_wy::read_int32(bytes.data());
     }
     CommMsg_kk r = request(111);
-    auto a = round_trip("127.0.0.52", kPort, r);
+    auto a = round_trip(address, kPort, r);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->Get_yaMsgID(), 111);
 }
 
 TEST(ServerSocket, TextThatIsNoRequestIsRefusedWith999) {
-    ServedEvent served("127.0.0.53");
+    const std::string address = loopback_address();
+    ServedEvent served(address);
     ASSERT_TRUE(served.opened());
     for (const std::string& text :
          {std::string("garbage"), std::string("[1,2,3]"), std::string("{\"pub_MsgID\": \"111\"}"),
           std::string(5000, '[')}) {
         WireClient client;
-        ASSERT_TRUE(client.connect("127.0.0.53", kPort));
+        ASSERT_TRUE(client.connect(address, kPort));
         client.send_raw(header(8 + static_cast<int>(text.size()), 0) + text);
         auto a = client.receive();
         ASSERT_TRUE(a) << text.substr(0, 20);
@@ -201,16 +205,17 @@ TEST(ServerSocket, TextThatIsNoRequestIsRefusedWith999) {
 TEST(ServerSocket, StalledHalfPacketHoldsNobodyUpAndIsClosed) {
     server::ListenerOptions options;
     options.read_timeout = std::chrono::milliseconds(500);
-    ServedEvent served("127.0.0.54", options);
+    const std::string address = loopback_address();
+    ServedEvent served(address, options);
     ASSERT_TRUE(served.opened());
     WireClient staller;
-    ASSERT_TRUE(staller.connect("127.0.0.54", kPort));
+    ASSERT_TRUE(staller.connect(address, kPort));
     CommMsg_kk r = request(111);
     const std::string bytes = packet_bytes(r);
     ASSERT_TRUE(staller.send_raw(bytes.substr(0, bytes.size() / 2)));
     for (int i = 0; i < 5; ++i) {
         CommMsg_kk other = request(111, 2);
-        auto a = round_trip("127.0.0.54", kPort, other);
+        auto a = round_trip(address, kPort, other);
         ASSERT_TRUE(a);
         EXPECT_EQ(a->Get_yaMsgID(), 111);
     }
@@ -229,7 +234,8 @@ TEST(ServerSocket, ThousandConnectionsAtOnceAreAllServed) {
     // The addresses share the demo's two recorders.
     server::EventConfig event = demo_event();
     event.recorder_conflicts_warn_only = true;
-    ServedEvent served("127.0.0.55", server::ListenerOptions(), event);
+    const std::string server_at = loopback_address();
+    ServedEvent served(server_at, server::ListenerOptions(), event);
     ASSERT_TRUE(served.opened());
     constexpr int kClients = 1000;
     std::vector<std::unique_ptr<WireClient>> clients;
@@ -238,7 +244,7 @@ TEST(ServerSocket, ThousandConnectionsAtOnceAreAllServed) {
     for (int i = 0; i < kClients; ++i) {
         clients.push_back(std::make_unique<WireClient>());
         const std::string from = "127.0.1." + std::to_string(200 + i % 50);
-        ASSERT_TRUE(clients.back()->connect("127.0.0.55", kPort, from)) << i;
+        ASSERT_TRUE(clients.back()->connect(server_at, kPort, from)) << i;
     }
     for (auto& c : clients) {
         CommMsg_kk r = request(103, 1 + static_cast<int>(&c - &clients[0]) % 2);
@@ -252,7 +258,7 @@ TEST(ServerSocket, ThousandConnectionsAtOnceAreAllServed) {
     EXPECT_EQ(answered, kClients);
     clients.clear();
     CommMsg_kk r = request(111);
-    auto a = round_trip("127.0.0.55", kPort, r);
+    auto a = round_trip(server_at, kPort, r);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->Get_yaMsgID(), 111);
 }

@@ -31,7 +31,7 @@ protected:
     std::string path_;
 };
 
-// Plain SQLite beside the storage, to make and inspect files as another
+// Plain SQLite beside the storage, to make and read files as another
 // build of the server would have left them.
 void run_sql(const std::string& path, const char* sql) {
     sqlite3* db = nullptr;

@@ -11,8 +11,12 @@
 #include "server/EventConfig.h"
 #include "server/RequestHandler.h"
 #include "server/Storage.h"
+#include "support/Loopback.h"
 
 namespace servertest {
+
+// Where a test's server listens: an address no other test process meets.
+using test_support::loopback_address;
 
 constexpr const char* kJoinCode = "DEMO2026";
 constexpr const char* kTdPassword = "td-demo";

@@ -1,4 +1,4 @@
-#include "RealServer.h"
+#include "support/RealServer.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -1,8 +1,6 @@
-#include "ScriptedPeer.h"
+#include "support/ScriptedPeer.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,13 +8,12 @@
 #include <cerrno>
 #include <chrono>
 
+#include "support/Loopback.h"
+#include "support/Packet.h"
+
 namespace test_support {
 
 namespace {
-
-void put_int32(std::string& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
 
 std::uint32_t get_int32(const std::string& in, std::size_t at) {
     std::uint32_t v = 0;
@@ -38,16 +35,9 @@ bool write_all(int fd, const std::string& bytes) {
 }  // namespace
 
 ScriptedPeer::ScriptedPeer(const std::string& address) : address_(address) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = listen_on(address, kPort);
     if (fd < 0) return;
-    int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(kPort);
-    if (::inet_pton(AF_INET, address.c_str(), &at.sin_addr) != 1 ||
-        ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 || ::listen(fd, 16) != 0 ||
-        ::pipe2(wake_, O_CLOEXEC) != 0) {
+    if (::pipe2(wake_, O_CLOEXEC) != 0) {
         ::close(fd);
         return;
     }
@@ -123,10 +113,7 @@ bool ScriptedPeer::wait_for_requests(std::size_t n) const {
 }
 
 std::string ScriptedPeer::packet_text(const std::string& text, const std::string& tail) {
-    std::string out;
-    put_int32(out, static_cast<std::uint32_t>(8 + text.size() + tail.size()));
-    put_int32(out, static_cast<std::uint32_t>(tail.size()));
-    return out + text + tail;
+    return make_packet(text, tail);
 }
 
 std::string ScriptedPeer::packet(const Json::Value& message) {

@@ -1,4 +1,4 @@
-#include "HttpClient_support.h"
+#include "support/HttpClient.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/Loopback.h"
+
 namespace test_support {
 
 // A stand-in scoring server for scenario tests: listens on one loopback
@@ -19,7 +21,7 @@ namespace test_support {
 // can run its loop on the test thread.
 class ScriptedPeer {
 public:
-    static constexpr int kPort = 9975;
+    static constexpr int kPort = kTerminalPort;
 
     struct Request {
         Json::Value message;
