@@ -183,7 +183,7 @@ bool RequestCycle::connect(const std::string& address, int port) {
         entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
                                       [&](const Entry& e) { return e.connection != current; }),
                        entries_.end());
-        host_.listen(true);
+        set_listening(true);
         return true;
     }
     host_.connection_failed();
@@ -194,12 +194,17 @@ void RequestCycle::close() {
     if (socket_.current_connection_tag() != 0) forget(socket_.current_connection_tag());
     arm_deadline();
     close_socket();
+    set_listening(false);
 }
 
 void RequestCycle::close_socket() {
-    if (!socket_.is_open()) return;
-    host_.listen(false);
-    socket_.closeSocket_wy();
+    if (socket_.is_open()) socket_.closeSocket_wy();
+}
+
+void RequestCycle::set_listening(bool on) {
+    if (listening_ == on) return;
+    listening_ = on;
+    host_.listen(on);
 }
 
 bool RequestCycle::send(CommMsg_kk* msg, const std::string& address, int port) {

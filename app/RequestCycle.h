@@ -105,10 +105,15 @@ private:
     void release_if_done();
     void arm_deadline();
     void on_deadline();
+    // Closes the socket but goes on listening: a message the receive thread
+    // had already read from it when it closed (the note behind an answer)
+    // still arrives, and is matched by its connection's tag.
     void close_socket();
+    void set_listening(bool on);
 
     Socket_wy& socket_;
     Host& host_;
+    bool listening_ = false;
     std::vector<Entry> entries_;
     // Connections given up recently, so that their late answers are told
     // apart from answers nobody asked for in the log.

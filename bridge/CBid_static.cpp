@@ -5,33 +5,33 @@
 #include "util/KK_CnEn.h"
 
 bool CBid_static::IsBid_LevelSuit(char bid) {
-    return static_cast<unsigned char>(bid - 32) < 35;
+    return static_cast<unsigned char>(bid - kFirstBid) <= kLastBid - kFirstBid;
 }
 
 int CBid_static::GetLevel_fromBid(char bid) {
-    return (bid - 32) / 5 + 1;
+    return (bid - kFirstBid) / 5 + 1;
 }
 
 int CBid_static::GetSuitID_fromBid(char bid) {
-    return IsBid_LevelSuit(bid) ? (bid - 32) % 5 : -1;
+    return IsBid_LevelSuit(bid) ? (bid - kFirstBid) % 5 : -1;
 }
 
 char CBid_static::BuildBid(int level, int suitID) {
     if (level < 1 || level > 7 || suitID < 0 || suitID > 4) return 0;
-    return static_cast<char>(27 + 5 * level + suitID);
+    return static_cast<char>(kFirstBid + 5 * (level - 1) + suitID);
 }
 
 std::string CBid_static::GetShowText_bid(char bid, int languageCode) {
     switch (bid) {
-        case 67:
+        case kPass:
             return getContractText_Pass();
-        case 68:
+        case kDouble:
             return strc_Double();
-        case 69:
+        case kRedouble:
             return strc_Redouble();
-        case 70:
+        case kCancelled:
             return KK_CnEn::pickupText_byLag("取消||Cancel||<其它>", languageCode);
-        case 71:
+        case kTdCancelled:
             return KK_CnEn::pickupText_byLag("TD取消||TD Cancel||<其它>", languageCode);
         default:
             break;
