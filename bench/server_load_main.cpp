@@ -6,7 +6,8 @@
 // ratio of the two.
 //
 //   server_load [--terminals N] [--boards B] [--rounds R]
-//               [--server-cpus LIST] [--load-cpus LIST] [--dir DIR] [--server PROGRAM]
+//               [--server-cpus LIST] [--load-cpus LIST] [--dir DIR]
+//               [--server PROGRAM] [--against PROGRAM]
 //
 // The servers run on the cores of --server-cpus (default 0-1; the echo gets
 // one thread per core there), the terminals on those of --load-cpus
@@ -15,15 +16,17 @@
 // is not counted; then R measured rounds (default 4), alternating which
 // server goes first. The database and the server's log are in DIR
 // (default the temporary directory): what the disk under it costs is part
-// of the figure. --server plays another build of the scoring server (an
-// older one, for a figure before and after).
+// of the figure. --server plays another build of the scoring server;
+// --against plays a second one (an older build, say) in the same rounds,
+// for a figure before and after that the machine's load moves alike.
 //
 // An event numbers its tables 1 to 999: beyond 999 terminals two or more
 // share a table, each on boards of its own.
 //
-// Addresses: the server and the echo each listen on an address handed out
-// to this run, both on port 9975; the terminals connect from 127.1.0.1
-// onwards (sources that only these two servers see).
+// Addresses: the scoring server, the echo and the one --against names
+// each listen on an address handed out to this run, all on port 9975; the
+// terminals connect from 127.1.0.1 onwards (sources that only these
+// servers see).
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
@@ -38,6 +41,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <sstream>
 
@@ -56,6 +60,7 @@ namespace {
 
 const std::string kServerAddress = test_support::loopback_address();
 const std::string kEchoAddress = test_support::loopback_address();
+const std::string kAgainstAddress = test_support::loopback_address();
 constexpr int kMaxTables = 999;
 
 // "0-1,4" as taskset reads it; nullopt when it does not parse, an empty
@@ -188,6 +193,7 @@ int main(int argc, char** argv) {
     std::string load_cpus = "2-5";
     std::string dir_base = std::filesystem::temp_directory_path().string();
     std::string server_program = TT_SCORING_SERVER;
+    std::string against_program;
     for (int i = 1; i < argc; i += 2) {
         const std::string option = argv[i];
         if (i + 1 >= argc) return fail(option + " needs a value");
@@ -206,6 +212,8 @@ int main(int argc, char** argv) {
             dir_base = value;
         } else if (option == "--server") {
             server_program = value;
+        } else if (option == "--against") {
+            against_program = value;
         } else {
             return fail("unknown option " + option);
         }
@@ -243,84 +251,99 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "event.json") << load::event_text(tables, per_table, per_table * span);
 
-    std::vector<std::string> server_args = {server_program,
-                                            "--event",
-                                            (dir / "event.json").string(),
-                                            "--db",
-                                            (dir / "load.db").string(),
-                                            "--listen",
-                                            kServerAddress,
-                                            "--http",
-                                            "off"};
+    // The servers played, in the order of the first round: the scoring
+    // server, another build of it with --against, the echo.
+    struct Target {
+        std::string name;
+        std::string address;
+        std::vector<std::string> args;
+        bool scoring = true;
+        std::unique_ptr<Child> child;
+        Costed total;
+    };
+    std::vector<Target> targets;
+    auto add_server = [&](const std::string& name, const std::string& program,
+                          const std::string& address) {
+        const std::string db = (dir / (name + ".db")).string();
+        targets.push_back({name,
+                           address,
+                           {program, "--event", (dir / "event.json").string(), "--db", db,
+                            "--listen", address, "--http", "off"}});
+    };
+    add_server("scoring server", server_program, kServerAddress);
+    if (!against_program.empty()) add_server("against", against_program, kAgainstAddress);
     const int echo_threads = CPU_COUNT(&*server_set) > 0 ? CPU_COUNT(&*server_set) : 4;
-    std::vector<std::string> echo_args = {TT_ECHO_FLOOR, "--address", kEchoAddress, "--threads",
-                                          std::to_string(echo_threads)};
-    int status = 1;
-    {
-        // Both before this process pins itself: the children take their own cores.
-        Child scoring(server_args, *server_set, (dir / "server.log").string());
-        Child echo(echo_args, *server_set, (dir / "echo.log").string());
-        if (CPU_COUNT(&*load_set) > 0) sched_setaffinity(0, sizeof *load_set, &*load_set);
-        if (!scoring.serving(kServerAddress) || !echo.serving(kEchoAddress)) {
-            std::fprintf(stderr, "server_load: a server did not start; see %s\n", dir.c_str());
+    targets.push_back(
+        {"echo floor",
+         kEchoAddress,
+         {TT_ECHO_FLOOR, "--address", kEchoAddress, "--threads", std::to_string(echo_threads)},
+         false});
+    // All before this process pins itself: the children take their own cores.
+    for (Target& t : targets)
+        t.child = std::make_unique<Child>(t.args, *server_set, (dir / (t.name + ".log")).string());
+    if (CPU_COUNT(&*load_set) > 0) sched_setaffinity(0, sizeof *load_set, &*load_set);
+    for (const Target& t : targets) {
+        if (!t.child->serving(t.address.c_str())) {
+            std::fprintf(stderr, "server_load: %s did not start; see %s\n", t.name.c_str(),
+                         dir.c_str());
             return 1;
         }
-        std::printf(
-            "%d terminals from %d addresses (%d tables, %d a table), %d boards each a round "
-            "(8 request cycles a board), %d rounds\n"
-            "servers on cpus %s, terminals on cpus %s, database in %s\n",
-            terminals, terminals, tables, per_table, boards, rounds, server_cpus.c_str(),
-            load_cpus.c_str(), dir.c_str());
-        bench_support::print_conditions();
+    }
+    std::printf(
+        "%d terminals from %d addresses (%d tables, %d a table), %d boards each a round "
+        "(8 request cycles a board), %d rounds\n"
+        "servers on cpus %s, terminals on cpus %s, database in %s\n",
+        terminals, terminals, tables, per_table, boards, rounds, server_cpus.c_str(),
+        load_cpus.c_str(), dir.c_str());
+    if (!against_program.empty()) std::printf("against: %s\n", against_program.c_str());
+    bench_support::print_conditions();
 
-        load::Spread spread;
-        spread.own_addresses = true;
-        spread.tables = tables;
-        spread.board_span = span;
-        auto serve_round = [&](int round) {
-            return load::run_terminals(kServerAddress, 1, terminals, round * boards + 1, boards,
-                                       true, spread);
-        };
-        auto echo_round = [&] {
-            return load::run_terminals(kEchoAddress, 1, terminals, 1, boards, false, spread);
-        };
-        serve_round(0);
-        echo_round();
+    load::Spread spread;
+    spread.own_addresses = true;
+    spread.tables = tables;
+    spread.board_span = span;
+    auto play = [&](const Target& t, int round) {
+        return load::run_terminals(t.address.c_str(), 1, terminals,
+                                   t.scoring ? round * boards + 1 : 1, boards, t.scoring, spread);
+    };
+    for (const Target& t : targets) play(t, 0);  // warm-up, not counted
 
-        Costed served, echoed;
-        for (int round = 1; round <= rounds; ++round) {
-            const bool server_first = round % 2 == 1;
-            Costed s, e;
-            if (server_first) s = costed(scoring, [&] { return serve_round(round); });
-            e = costed(echo, echo_round);
-            if (!server_first) s = costed(scoring, [&] { return serve_round(round); });
+    for (int round = 1; round <= rounds; ++round) {
+        // Each round starts with the next server, so that none always goes
+        // first or last.
+        for (std::size_t k = 0; k < targets.size(); ++k) {
+            Target& t = targets[(k + static_cast<std::size_t>(round - 1)) % targets.size()];
+            const Costed c = costed(*t.child, [&] { return play(t, round); });
             char name[64];
-            std::snprintf(name, sizeof name, "round %d server%s", round,
-                          server_first ? " (1st)" : "");
-            report(name, s);
-            std::snprintf(name, sizeof name, "round %d echo%s", round,
-                          server_first ? "" : " (1st)");
-            report(name, e);
-            served.m.add(s.m);
-            served.cpu += s.cpu;
-            echoed.m.add(e.m);
-            echoed.cpu += e.cpu;
+            std::snprintf(name, sizeof name, "round %d %s", round, t.name.c_str());
+            report(name, c);
+            t.total.m.add(c.m);
+            t.total.cpu += c.cpu;
         }
-        report("scoring server", served);
-        report("echo floor", echoed);
+    }
+    const Costed& echoed = targets.back().total;
+    auto cpu_a_cycle = [](const Costed& c) {
+        return c.m.latencies_us.empty() ? 0.0
+                                        : c.cpu / static_cast<double>(c.m.latencies_us.size());
+    };
+    int failures = 0;
+    for (const Target& t : targets) {
+        report(t.name.c_str(), t.total);
+        failures += t.total.m.failures;
+    }
+    for (std::size_t k = 0; k + 1 < targets.size(); ++k) {
+        const Costed& served = targets[k].total;
         std::printf(
-            "ratio server/echo: throughput %.3f (goal >= 0.6), p50 latency %.2fx, "
-            "p99 latency %.2fx (goal <= 2x), CPU a cycle %.2fx\n",
-            load::rate(served.m) / load::rate(echoed.m),
+            "%s/echo: throughput %.3f (goal >= 0.6), p50 latency %.2fx, p99 latency %.2fx "
+            "(goal <= 2x), CPU a cycle %.2fx\n",
+            targets[k].name.c_str(), load::rate(served.m) / load::rate(echoed.m),
             load::percentile(served.m.latencies_us, 0.5) /
                 load::percentile(echoed.m.latencies_us, 0.5),
             load::percentile(served.m.latencies_us, 0.99) /
                 load::percentile(echoed.m.latencies_us, 0.99),
-            echoed.cpu > 0 ? (served.cpu / static_cast<double>(served.m.latencies_us.size())) /
-                                 (echoed.cpu / static_cast<double>(echoed.m.latencies_us.size()))
-                           : 0.0);
-        status = served.m.failures + echoed.m.failures == 0 ? 0 : 1;
+            cpu_a_cycle(echoed) > 0 ? cpu_a_cycle(served) / cpu_a_cycle(echoed) : 0.0);
     }
+    targets.clear();  // the servers end before their files go
     std::filesystem::remove_all(dir);
-    return status;
+    return failures == 0 ? 0 : 1;
 }

@@ -4,7 +4,10 @@
 //     headers cost the server's memory while held, and after they close;
 //  2. 500 slow console clients (a byte every 4 s) and 500 live-stream
 //     subscribers: how long a login takes among them, and the terminals'
-//     request-cycle p99 with that crowd and without it (ABAB);
+//     request-cycle p99 with that crowd and without it (eight phases,
+//     ABBAABBA). For this part the server runs on cores 0-1, the terminals
+//     on 2-5 and the crowd, a process of its own, on 6-7: the crowd's own
+//     work then does not slow the terminals that measure it;
 //  3. 150 addresses holding 30 idle terminal connections each (more than
 //     the server's bound): how many of a fresh address's requests are
 //     answered within 1 s.
@@ -15,11 +18,14 @@
 // taking --event, --db, --listen and --http can be measured the same way.
 // Addresses: the server on an address handed out to this run (terminals
 // 9975, console 18460), the idle crowd from 127.0.142.1-150, the fresh
-// tablet from 127.0.143.1 (sources only that server sees).
+// tablet from 127.0.143.1, the terminals from 127.1.0.1-24 (sources only
+// that server sees).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sched.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -38,9 +44,13 @@ namespace {
 
 const std::string kServer = test_support::loopback_address();
 constexpr int kConsolePort = 18460;
-// Two terminals a table, all from 127.0.0.1: under the server's bound of
-// connections per address.
+// Two terminals a table.
 constexpr int kTables = 12;
+// The crowd's phases, and the boards each half of the terminals plays in
+// one: a p99 needs some thousand cycles a side to say anything.
+constexpr int kCrowdPhases = 8;
+constexpr int kBoardsAPhase = 2;
+constexpr int kBoards = 2 * kCrowdPhases * kBoardsAPhase;
 constexpr const char* kTdPassword = "td-demo";
 
 using std::chrono::milliseconds;
@@ -112,7 +122,7 @@ bool send_all(int fd, const std::string& bytes, int timeout_ms) {
 class ServerProcess {
 public:
     ServerProcess(const std::string& binary, const std::filesystem::path& dir) {
-        std::ofstream(dir / "event.json") << load::event_text(kTables, 3);
+        std::ofstream(dir / "event.json") << load::event_text(kTables, 3, kBoards);
         const std::string event = (dir / "event.json").string();
         const std::string db = (dir / "event.db").string();
         const std::string log = (dir / "server.log").string();
@@ -297,52 +307,119 @@ std::string log_in() {
     return a.status == 303 ? set.substr(0, set.find(';')) : std::string();
 }
 
-// Both halves of the terminals at once: recorders 1..kTables play board
-// `board`, the next kTables recorders board `board + 4`, of the same tables.
-load::Measured terminals(int board) {
+// Both halves of the terminals at once: recorders 1..kTables play
+// `boards` boards from `board`, the next kTables recorders as many from
+// `board + kBoards / 2`, of the same tables.
+// Each terminal connects from its own address, as on an event's network:
+// from one, a terminal's next connection could be counted before the
+// server had seen its last one close, and the address's bound refused it.
+load::Measured terminals(int board, int boards) {
+    load::Spread own;
+    own.own_addresses = true;
     load::Measured halves[2];
-    std::thread other(
-        [&] { halves[1] = load::run_terminals(kServer, kTables + 1, kTables, board + 4, 1); });
-    halves[0] = load::run_terminals(kServer, 1, kTables, board, 1);
+    std::thread other([&] {
+        halves[1] = load::run_terminals(kServer, kTables + 1, kTables, board + kBoards / 2, boards,
+                                        true, own);
+    });
+    halves[0] = load::run_terminals(kServer, 1, kTables, board, boards, true, own);
     other.join();
     load::Measured m = halves[0];
     m.add(halves[1]);
     return m;
 }
 
-void console_crowd() {
+// What the crowd's process tells the measuring one.
+struct CrowdState {
+    std::atomic<int> connected{0};
+    std::atomic<int> streaming{0};
+    std::atomic<long long> reopened{0};
+    std::atomic<bool> stop{false};
+};
+
+cpu_set_t cores(int first, int last) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int c = first; c <= last; ++c) CPU_SET(c, &set);
+    return set;
+}
+
+// The crowd in a child process on cores 6-7, until `state->stop`.
+pid_t start_crowd(const std::string& cookie, CrowdState* state) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    const cpu_set_t mine = cores(6, 7);
+    sched_setaffinity(0, sizeof mine, &mine);
+    {
+        ConsoleCrowd crowd(500, 500, cookie);
+        while (!state->stop) {
+            state->connected = std::max(state->connected.load(), crowd.connected());
+            state->streaming = std::max(state->streaming.load(), crowd.streaming());
+            state->reopened = crowd.reopened();
+            std::this_thread::sleep_for(milliseconds(50));
+        }
+    }
+    ::_exit(0);
+}
+
+void console_crowd(pid_t server) {
     const std::string cookie = log_in();
     if (cookie.empty()) {
         std::printf("console crowd: the console refused the first login; not measured\n");
         return;
     }
+    cpu_set_t server_was, mine_was;
+    sched_getaffinity(server, sizeof server_was, &server_was);
+    sched_getaffinity(0, sizeof mine_was, &mine_was);
+    const cpu_set_t server_cores = cores(0, 1);
+    const cpu_set_t terminal_cores = cores(2, 5);
+    sched_setaffinity(server, sizeof server_cores, &server_cores);
+    sched_setaffinity(0, sizeof terminal_cores, &terminal_cores);
+    // Shared with the crowd's process.
+    void* shared = ::mmap(nullptr, sizeof(CrowdState), PROT_READ | PROT_WRITE,
+                          MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED) return;
+    auto* state = new (shared) CrowdState;
+
     load::Measured quiet, crowded;
     std::vector<double> logins_ms;
     int logins_failed = 0;
-    int connected = 0, streaming = 0;
     long long reopened = 0;
-    for (int board = 1; board <= 4; ++board) {
-        if (board % 2 == 1) {
-            quiet.add(terminals(board));
-            continue;
+    pid_t crowd = -1;
+    for (int phase = 0; phase < kCrowdPhases; ++phase) {
+        // ABBA: the crowd stays up across its two phases in a row.
+        const bool with_crowd = (phase + 1) % 4 >= 2;
+        if (with_crowd && crowd < 0) {
+            state->stop = false;
+            state->streaming = 0;
+            crowd = start_crowd(cookie, state);
+            // The crowd is in once its streams have had their first events.
+            const auto start = load::Clock::now();
+            while (ms_since(start) < 8000 && state->streaming < 500) {
+                std::this_thread::sleep_for(milliseconds(100));
+            }
+            for (int i = 0; i < 10; ++i) {
+                const auto s = load::Clock::now();
+                const bool in = !log_in().empty();
+                logins_ms.push_back(ms_since(s));
+                logins_failed += in ? 0 : 1;
+            }
         }
-        ConsoleCrowd crowd(500, 500, cookie);
-        // The crowd is in once its streams have had their first events.
-        const auto start = load::Clock::now();
-        while (ms_since(start) < 8000 && crowd.streaming() < 500) {
-            std::this_thread::sleep_for(milliseconds(100));
+        if (!with_crowd && crowd > 0) {
+            state->stop = true;
+            ::waitpid(crowd, nullptr, 0);
+            reopened += state->reopened;
+            crowd = -1;
         }
-        for (int i = 0; i < 10; ++i) {
-            const auto s = load::Clock::now();
-            const bool in = !log_in().empty();
-            logins_ms.push_back(ms_since(s));
-            logins_failed += in ? 0 : 1;
-        }
-        crowded.add(terminals(board));
-        connected = std::max(connected, crowd.connected());
-        streaming = std::max(streaming, crowd.streaming());
-        reopened += crowd.reopened();
+        const load::Measured m = terminals(phase * kBoardsAPhase + 1, kBoardsAPhase);
+        (with_crowd ? crowded : quiet).add(m);
     }
+    if (crowd > 0) {
+        state->stop = true;
+        ::waitpid(crowd, nullptr, 0);
+        reopened += state->reopened;
+    }
+    sched_setaffinity(server, sizeof server_was, &server_was);
+    sched_setaffinity(0, sizeof mine_was, &mine_was);
     std::sort(logins_ms.begin(), logins_ms.end());
     const int within = static_cast<int>(std::count_if(logins_ms.begin(), logins_ms.end(),
                                                       [](double ms) { return ms <= 1000; })) -
@@ -350,7 +427,7 @@ void console_crowd() {
     std::printf(
         "console crowd: 500 slow clients + 500 live streams; at most %d of the 1000 "
         "connected, %d streams receiving, %lld reopened after the server closed them\n",
-        connected, streaming, reopened);
+        state->connected.load(), state->streaming.load(), reopened);
     std::printf(
         "  logins among them: %zu tries, %d answered within 1 s, %d not logged in within "
         "5 s; p50 %.1f ms, max %.1f ms\n",
@@ -359,8 +436,11 @@ void console_crowd() {
     load::report("terminals, no crowd", quiet);
     load::report("terminals, crowd", crowded);
     std::printf(
-        "  terminals' p99 with/without the crowd: %.2fx\n",
+        "  terminals' p99 with/without the crowd: %.2fx (goal <= 1.5x; server on cores 0-1, "
+        "terminals 2-5, crowd 6-7)\n",
         load::percentile(crowded.latencies_us, 0.99) / load::percentile(quiet.latencies_us, 0.99));
+    state->~CrowdState();
+    ::munmap(shared, sizeof(CrowdState));
 }
 
 // 3. 150 addresses, 30 idle connections each, reopened as they are closed.
@@ -495,7 +575,7 @@ int main(int argc, char** argv) {
                 "cycles each a board\n",
                 binary.c_str(), std::thread::hardware_concurrency(), kTables, 2 * kTables);
             header_flood(server.pid());
-            console_crowd();
+            console_crowd(server.pid());
             idle_flood();
         }
     }

@@ -77,14 +77,31 @@ private:
 
     void enter(State s) {
         state_ = s;
-        // A wait that fires after its state has been left belongs to an
-        // older generation and is ignored, whether it was cancelled in time
-        // or had already expired.
+        due_ = std::chrono::steady_clock::now() + timeout_of(s);
+        // The timer is moved only when the new deadline comes before the
+        // one it waits for: a connection passes through four states in a
+        // millisecond, and re-arming it for each cost a timer system call
+        // or two per state. A wait that ends before the deadline waits on.
+        if (!armed_ || due_ < armed_for_) arm(due_);
+    }
+
+    void arm(std::chrono::steady_clock::time_point at) {
+        armed_ = true;
+        armed_for_ = at;
+        // A wait cancelled by the next one, or one that had already expired
+        // when it was, belongs to an older generation and is ignored.
         const unsigned generation = ++generation_;
-        deadline_.expires_after(timeout_of(s));
+        deadline_.expires_at(at);
         deadline_.async_wait(
             [self = shared_from_this(), generation](const boost::system::error_code& ec) {
-                if (!ec && generation == self->generation_) self->handle_deadline();
+                if (ec || generation != self->generation_) return;
+                self->armed_ = false;
+                if (self->state_ == State::Closed) return;
+                if (std::chrono::steady_clock::now() >= self->due_) {
+                    self->handle_deadline();
+                } else {
+                    self->arm(self->due_);
+                }
             });
     }
 
@@ -138,6 +155,13 @@ private:
             return;
         }
         enter(State::Answering);
+        HandledRequest handled;
+        if (owner_.on_read_ && owner_.on_read_({&request_, peer_}, &handled)) {
+            owner_.log_.request(handled.table, handled.message, handled.log_text,
+                                handled.outcome == Outcome::Accepted ? std::string() : peer_);
+            handle_answer(std::move(handled));
+            return;
+        }
         owner_.submit({{&request_, peer_}, shared_from_this()});
     }
 
@@ -199,6 +223,10 @@ private:
     const std::string peer_;
     State state_ = State::FirstByte;
     unsigned generation_ = 0;
+    // When the present state's time is up, and what the timer waits for.
+    std::chrono::steady_clock::time_point due_{};
+    std::chrono::steady_clock::time_point armed_for_{};
+    bool armed_ = false;
     bool counted_out_ = false;
     RecvRemain_buffer_wy received_;
     // The request being handled; it stays here until its answer is sent.

@@ -71,6 +71,10 @@ class Listener {
 public:
     using BatchFn = std::function<std::vector<HandledRequest>(const std::vector<IncomingRequest>&)>;
 
+    // Answers a request at once on the loop's thread, or returns false to
+    // leave it to the batch (RequestHandler::try_handle_read).
+    using ReadFn = std::function<bool(const IncomingRequest&, HandledRequest*)>;
+
     Listener(BatchFn on_batch, RequestLog& log, ListenerOptions options);
     ~Listener();
     Listener(const Listener&) = delete;
@@ -79,6 +83,9 @@ public:
     // Binds and listens; false (with the reason) when the address is taken
     // or invalid.
     bool open(std::string* error);
+    // Requests that only read need not wait for the batch thread and back:
+    // this is asked first for each request. Before run().
+    void set_read_handler(ReadFn on_read) { on_read_ = std::move(on_read); }
     // Serves until stop() (or a signal with stop_on_signals).
     void run();
     // From any thread.
@@ -116,6 +123,7 @@ private:
     void batch_loop();
 
     BatchFn on_batch_;
+    ReadFn on_read_;
     RequestLog& log_;
     ListenerOptions options_;
     // Declared before the io_context: connections still queued in it count

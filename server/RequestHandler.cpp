@@ -52,9 +52,34 @@ HandledRequest RequestHandler::handle(const CommMsg_kk& request, const std::stri
     return std::move(handle_batch({{&request, peer}}).front());
 }
 
+bool RequestHandler::reads_only(int message) {
+    switch (message) {
+        case msg::kMovementSheet:
+        case msg::kBoardList:
+        case msg::kLineUpForm:
+        case msg::kHandRecord:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool RequestHandler::try_handle_read(const IncomingRequest& request, HandledRequest* out) {
+    if (!reads_only(request.message->Get_yaMsgID())) return false;
+    std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock()) return false;
+    *out = std::move(handle_locked({request}).front());
+    return true;
+}
+
 std::vector<HandledRequest> RequestHandler::handle_batch(
     const std::vector<IncomingRequest>& requests) {
     std::lock_guard<std::mutex> lock(mutex_);
+    return handle_locked(requests);
+}
+
+std::vector<HandledRequest> RequestHandler::handle_locked(
+    const std::vector<IncomingRequest>& requests) {
     std::vector<HandledRequest> out(requests.size());
     // Without a batch (the database busy with a reader that holds it) each
     // write commits on its own, which is slower but as safe.
@@ -272,9 +297,7 @@ bool RequestHandler::check_td_password(Context& c) {
 }
 
 int RequestHandler::current_round(int table) {
-    std::set<int> done;
-    for (const auto& r : storage_.results(table)) done.insert(r.board);
-    return event_.round_in_play(table, done);
+    return event_.round_in_play(table, storage_.boards_with_result(table));
 }
 
 const BoardInfo* RequestHandler::board_in_play(Context& c, std::optional<int> number,
@@ -358,8 +381,7 @@ void RequestHandler::fill_board_list(Context& c, CommMsg_kk& answer) {
     const TableInfo* table = event_.table(c.table);
     if (round == nullptr || seating == nullptr || table == nullptr) return;
 
-    std::set<int> done;
-    for (const auto& r : storage_.results(c.table)) done.insert(r.board);
+    const std::set<int> done = storage_.boards_with_result(c.table);
     BoardNumList_toPad list;
     for (const auto& b : event_.boards_at(round_number, c.table))
         list.m_vecBoardNum.emplace_back(b.number, done.count(b.number) == 0);

@@ -69,6 +69,12 @@ public:
     // once this returns. If the commit fails every answer becomes a
     // storage refusal. Answers are in request order.
     std::vector<HandledRequest> handle_batch(const std::vector<IncomingRequest>& requests);
+    // A request that only reads (reads_only()) handled at once on the
+    // caller's thread, when no batch holds the handler: it then sees only
+    // what is committed, and needs no turn in the batch queue. False, with
+    // nothing done, for any other request or while a batch is handled.
+    bool try_handle_read(const IncomingRequest& request, HandledRequest* out);
+    static bool reads_only(int message);
 
     // Password lockouts and recorder addresses: what the TD sees and lifts.
     AccessGuard& access_guard() { return guard_; }
@@ -133,6 +139,8 @@ private:
         std::string warning;
     };
 
+    // handle_batch() under the handler's lock.
+    std::vector<HandledRequest> handle_locked(const std::vector<IncomingRequest>& requests);
     // False when a write failed (the request's writes are then undone).
     bool handle_one(const IncomingRequest& request, HandledRequest* out);
     void dispatch(Context& c);

@@ -362,6 +362,14 @@ std::vector<StoredResult> Storage::results(int table) {
     return out;
 }
 
+std::set<int> Storage::boards_with_result(int table) {
+    Statement s(*this, "SELECT board FROM results WHERE table_no = ?");
+    s.bind(table);
+    std::set<int> out;
+    while (s.row()) out.insert(static_cast<int>(s.integer(0)));
+    return out;
+}
+
 std::vector<StoredResult> Storage::all_results() {
     const std::string sql =
         std::string("SELECT ") + kResultColumns + " FROM results ORDER BY round, board, table_no";

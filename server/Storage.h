@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,10 @@ public:
 
     std::optional<StoredResult> result(int table, int board);
     std::vector<StoredResult> results(int table);
+    // The boards with a result at `table`, played or cancelled: the round a
+    // table plays is judged from these on every request, without reading
+    // the results themselves.
+    std::set<int> boards_with_result(int table);
     std::vector<StoredResult> all_results();
     bool put_result(const StoredResult& result);
     // For each board: drop the result, and with `with_calls` the bidding.

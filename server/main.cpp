@@ -267,6 +267,10 @@ int serve(const Arguments& a, server::RequestLog& log, std::optional<NextEvent>*
             return handler.handle_batch(batch);
         },
         log, options);
+    listener.set_read_handler(
+        [&handler](const server::IncomingRequest& request, server::HandledRequest* out) {
+            return handler.try_handle_read(request, out);
+        });
     if (!listener.open(&error)) {
         std::cerr << "scoring-server: " << error << "\n";
         return 1;

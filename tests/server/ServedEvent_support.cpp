@@ -5,7 +5,7 @@
 namespace servertest {
 
 ServedEvent::ServedEvent(const std::string& address, server::ListenerOptions options,
-                         server::EventConfig event)
+                         server::EventConfig event, bool reads_at_once)
     : fixture_(std::move(event)), log_(nullptr) {
     options.address = address;
     options.port = kPort;
@@ -18,6 +18,12 @@ ServedEvent::ServedEvent(const std::string& address, server::ListenerOptions opt
             return fixture_.handler->handle_batch(batch);
         },
         log_, options);
+    if (reads_at_once) {
+        listener_->set_read_handler(
+            [this](const server::IncomingRequest& request, server::HandledRequest* out) {
+                return fixture_.handler->try_handle_read(request, out);
+            });
+    }
     std::string error;
     opened_ = listener_->open(&error);
     if (opened_) thread_ = std::thread([this] { listener_->run(); });

@@ -18,10 +18,12 @@ constexpr int kPort = 9975;
 // private in-memory database.
 class ServedEvent {
 public:
-    // `options.address` and `options.port` are set from `address`.
+    // `options.address` and `options.port` are set from `address`. With
+    // `reads_at_once`, requests that only read are answered without the
+    // batch, as the server program has them.
     explicit ServedEvent(const std::string& address,
                          server::ListenerOptions options = server::ListenerOptions(),
-                         server::EventConfig event = demo_event());
+                         server::EventConfig event = demo_event(), bool reads_at_once = false);
     ~ServedEvent();
     ServedEvent(const ServedEvent&) = delete;
     ServedEvent& operator=(const ServedEvent&) = delete;

@@ -13,6 +13,7 @@
 #include "bridge/BoardHistoryList_toPad.h"
 #include "bridge/DuplicateScore.h"
 #include "net/JsonFunc_std.h"
+#include "net/Protocol.h"
 #include "net/SendRcvBinary_onePacket_wy.h"
 #include "server/Listener.h"
 
@@ -120,6 +121,43 @@ TEST(ServerSocket, SecondRequestOnTheSameConnectionIsAnswered) {
     auto c = client.receive();
     ASSERT_TRUE(c);
     EXPECT_EQ(c->Get_yaMsgID(), 121);
+}
+
+TEST(ServerSocket, RequestsThatOnlyReadAreAnsweredWhileTheBatchIsHeld) {
+    const std::string address = loopback_address();
+    ServedEvent served(address, server::ListenerOptions(), demo_event(), true);
+    ASSERT_TRUE(served.opened());
+    served.hold_batches();
+    // A board opened is a write: it waits for the batch.
+    WireClient writer;
+    ASSERT_TRUE(writer.connect(address, kPort, "127.0.168.2"));
+    CommMsg_kk open = request(131, 1);
+    JsonFunc_std::Add_int_(&open, 25, 1);
+    ASSERT_TRUE(writer.send(open));
+    for (int id : {111, 103, 121}) {
+        WireClient reader;
+        ASSERT_TRUE(reader.connect(address, kPort, "127.0.168.3"));
+        CommMsg_kk r = request(id, 2);
+        ASSERT_TRUE(reader.send(r));
+        auto a = reader.receive();
+        ASSERT_TRUE(a) << id;
+        EXPECT_EQ(a->Get_yaMsgID(), id);
+    }
+    EXPECT_FALSE(writer.receive(200));
+    served.release_batches();
+    auto opened = writer.receive();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->Get_yaMsgID(), 131);
+}
+
+TEST(ServerSocket, OnlyRequestsThatWriteNothingSkipTheBatch) {
+    for (int id : {msg::kMovementSheet, msg::kBoardList, msg::kLineUpForm, msg::kHandRecord})
+        EXPECT_TRUE(server::RequestHandler::reads_only(id)) << id;
+    // A confirmation, the TD's password, an opened board, a call: each writes.
+    for (int id : {msg::kRecorderSetting, msg::kHistoryCheck, msg::kRecheck, msg::kLineUpFilled,
+                   msg::kBoardDetail, msg::kBoardInput, msg::kBid, msg::kUndo, msg::kPartnerAlert,
+                   msg::kBidListWithTimes, msg::kCallTd, msg::kClearInput, msg::kNone})
+        EXPECT_FALSE(server::RequestHandler::reads_only(id)) << id;
 }
 
 TEST(ServerSocket, BrokenOrOversizedPacketsCloseTheConnection) {
