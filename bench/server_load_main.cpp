@@ -268,7 +268,10 @@ int main(int argc, char** argv) {
         targets.push_back({name,
                            address,
                            {program, "--event", (dir / "event.json").string(), "--db", db,
-                            "--listen", address, "--http", "off"}});
+                            "--listen", address, "--http", "off"},
+                           true,
+                           nullptr,
+                           {}});
     };
     add_server("scoring server", server_program, kServerAddress);
     if (!against_program.empty()) add_server("against", against_program, kAgainstAddress);
@@ -277,7 +280,9 @@ int main(int argc, char** argv) {
         {"echo floor",
          kEchoAddress,
          {TT_ECHO_FLOOR, "--address", kEchoAddress, "--threads", std::to_string(echo_threads)},
-         false});
+         false,
+         nullptr,
+         {}});
     // All before this process pins itself: the children take their own cores.
     for (Target& t : targets)
         t.child = std::make_unique<Child>(t.args, *server_set, (dir / (t.name + ".log")).string());

@@ -187,17 +187,26 @@ int export_results(const Arguments& a) {
     return 0;
 }
 
+// The event's database, opened and bound to the event (a database of
+// another event is refused), or null with the reason printed.
+std::unique_ptr<server::Storage> open_event_storage(const std::string& db,
+                                                    const server::EventConfig& event) {
+    std::string error;
+    auto storage = server::Storage::open(db, &error);
+    if (!storage || !storage->bind_event(event.name, &error)) {
+        std::cerr << "scoring-server: " << db << ": " << error << "\n";
+        return nullptr;
+    }
+    return storage;
+}
+
 // Imports or deals the event's boards, waits for their analysis and exits.
 // A server running on the same database meanwhile sees them at once.
 int hand_records(const Arguments& a) {
-    std::string error;
     auto event = load_event(a.event, "not-needed-for-deals");
     if (!event) return 1;
-    auto storage = server::Storage::open(a.db, &error);
-    if (!storage || !storage->bind_event(event->name, &error)) {
-        std::cerr << "scoring-server: " << a.db << ": " << error << "\n";
-        return 1;
-    }
+    auto storage = open_event_storage(a.db, *event);
+    if (!storage) return 1;
     server::RequestHandler handler(*event, *storage);
     server::HandRecords records(*event, handler);
     records.set_note_listener([](const std::string& line) { std::cout << line << "\n"; });
@@ -245,11 +254,8 @@ int serve(const Arguments& a, server::RequestLog& log, std::optional<NextEvent>*
         event = load_event(a.event, "");
     }
     if (!event) return 1;
-    auto storage = server::Storage::open(a.db, &error);
-    if (!storage || !storage->bind_event(event->name, &error)) {
-        std::cerr << "scoring-server: " << a.db << ": " << error << "\n";
-        return 1;
-    }
+    auto storage = open_event_storage(a.db, *event);
+    if (!storage) return 1;
 
     server::RequestHandler handler(*event, *storage);
     handler.set_td_call_listener(

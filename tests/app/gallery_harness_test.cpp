@@ -215,7 +215,8 @@ TEST_F(GalleryHarness, TerminalStopsAtABadLineWithItsNumberAndAFailureStatus) {
     if (!fs::exists(bin_directory() / "table-terminal")) GTEST_SKIP() << "table-terminal not built";
     const fs::path script = dir_ / "bad.txt", dump = dir_ / "never.json";
     write_file(script, "# fine\ndump " + dump.string() + "\nclick 1 2\n");
-    const ChildRun r = run_terminal("--headless --script " + script.string());
+    const ChildRun r = run_terminal("--headless --data-dir " + (dir_ / "data").string() +
+                                    " --script " + script.string());
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.output.find(script.string() + ":3: unknown command 'click'"), std::string::npos)
         << r.output;
