@@ -280,8 +280,7 @@ async function main() {
     check((await terminal(111, {}, { recorder: 2, from: squatter })).pub_MsgID === 999,
           'a third device is refused recorder 2');
     const asker = `.alert.conflict .asker[data-address="${squatter}"]`;
-    await page.waitForSelector(`${asker} button.block`, { timeout: WAIT_MS });
-    await page.click(`${asker} button.block`);
+    await clickAlert(`${asker} button.block`);
     const shown = await page.waitForSelector(`.alert.blocked[data-address="${squatter}"]`, { timeout: WAIT_MS })
       .then(() => true, () => false);
     check(shown, 'the blocked address shows on the page');
@@ -289,9 +288,9 @@ async function main() {
     await page.setViewport({ width: 1366, height: 768 });
     const refusedLogin = await fetch(`${ORIGIN}/login`, { redirect: 'manual' });
     check(refusedLogin.status === 200, "the director's own machine still reaches the console");
-    await page.click(`.alert.blocked[data-address="${squatter}"] button.unblock`);
+    await clickAlert(`.alert.blocked[data-address="${squatter}"] button.unblock`);
     await page.waitForFunction(() => !document.querySelector('.alert.blocked'), { timeout: WAIT_MS });
-    await page.click('.alert.conflict button.release');
+    await clickAlert('.alert.conflict button.release');
     await page.waitForFunction(() => !document.querySelector('.alert.conflict'), { timeout: WAIT_MS });
     check((await two.boards()).length > 0, "table 2's own tablet takes its recorder again");
 
