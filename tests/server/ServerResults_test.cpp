@@ -23,6 +23,19 @@ auto table_of(HandlerFixture& f, int recorder) {
     return ScriptedTable<decltype(send)>(send, recorder);
 }
 
+// One result input as a terminal sends it, and what it should come to:
+// the refusal's wording or the answer's message ID.
+template <typename Expected>
+struct ResultCase {
+    std::string name;
+    int board;
+    char contract, dbl;
+    int declarer;
+    char lead;
+    int result;
+    Expected expected;
+};
+
 // Enters results for every board of round 1 (tray) at a table: 1NT by the
 // dealer, made.
 template <typename T>
@@ -91,16 +104,7 @@ TEST(ServerResults, PassedOutTrayBoardScoresZero) {
 }
 
 TEST(ServerResults, InvalidInputIsRefusedAndNothingIsStored) {
-    struct Case {
-        std::string name;
-        int board;
-        char contract, dbl;
-        int declarer;
-        char lead;
-        int result;
-        std::string refusal;
-    };
-    const Case cases[] = {
+    const ResultCase<std::string> cases[] = {
         {"tray bidding not ended", 1, 0, 0, -1, CCard_brg::kFirstCard, 0, "The bidding has not ended."},
         {"impossible tray result", 2, 0, 0, -1, CCard_brg::kFirstCard, 8, "Impossible result."},
         {"tray lead not a card", 3, 0, 0, -1, 20, 0, "Invalid opening lead."},
@@ -118,22 +122,13 @@ TEST(ServerResults, InvalidInputIsRefusedAndNothingIsStored) {
     for (const auto& c : cases) {
         auto a = t.result(c.board, c.contract, c.dbl, c.declarer, c.lead, c.result);
         EXPECT_EQ(a.Get_yaMsgID(), 999) << c.name;
-        EXPECT_EQ(notes(a), c.refusal) << c.name;
+        EXPECT_EQ(notes(a), c.expected) << c.name;
         EXPECT_FALSE(f.storage->result(1, c.board).has_value()) << c.name;
     }
 }
 
 TEST(ServerResults, ContractAndTricksBoardsAreCheckedAgainstTheirMode) {
-    struct Case {
-        std::string name;
-        int board;
-        char contract, dbl;
-        int declarer;
-        char lead;
-        int result;
-        int expected_id;
-    };
-    const Case cases[] = {
+    const ResultCase<int> cases[] = {
         {"contract made", 9, k3NT, 0, 1, CCard_brg::kLastCard, 1, 111},
         {"no contract", 10, 0, 0, 1, CCard_brg::kLastCard, 0, 999},
         {"cancel code as contract", 10, 70, 0, 1, CCard_brg::kLastCard, 0, 999},
@@ -153,7 +148,7 @@ TEST(ServerResults, ContractAndTricksBoardsAreCheckedAgainstTheirMode) {
     finish_round_one(t);
     for (const auto& c : cases) {
         auto a = t.result(c.board, c.contract, c.dbl, c.declarer, c.lead, c.result);
-        EXPECT_EQ(a.Get_yaMsgID(), c.expected_id) << c.name << ": " << notes(a);
+        EXPECT_EQ(a.Get_yaMsgID(), c.expected) << c.name << ": " << notes(a);
     }
     EXPECT_EQ(f.storage->result(1, 9)->ns_score, -630);   // 3NT+1 by E, EW vulnerable
     EXPECT_EQ(f.storage->result(1, 10)->ns_score, 2980);  // 7NTXX= by S, both vulnerable
