@@ -21,6 +21,7 @@
 #include "net/CommMsg_kk.h"
 #include "net/JsonFunc_std.h"
 #include "net/SendRcvBinary_onePacket_wy.h"
+#include "support/RealServer.h"
 #include "support/WireValues.h"
 
 namespace load {
@@ -58,15 +59,7 @@ inline std::string event_text(int tables, int recorders_per_table = 1, int board
         rec["table"] = (r - 1) % tables + 1;
         v["recorders"].append(rec);
     }
-    // A team fields one pair in each direction: every table has its own two.
-    const Json::Value demo_teams = v["teams"];
-    Json::Value& teams = v["teams"] = Json::Value(Json::arrayValue);
-    for (int i = 1; i <= tables; ++i) {
-        for (Json::Value team : demo_teams) {
-            team["id"] = team["id"].asString() + std::to_string(i);
-            teams.append(team);
-        }
-    }
+    test_support::give_each_table_its_teams(&v, tables);
     if (boards > 0) {
         Json::Value round = v["rounds"][0];
         round["boards"] = Json::Value(Json::arrayValue);

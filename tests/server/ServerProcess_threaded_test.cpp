@@ -24,6 +24,7 @@
 #include "ServerTest_support.h"
 #include "engine/base/FileUtils.h"
 #include "net/JsonFunc_std.h"
+#include "support/RealServer.h"
 
 extern char** environ;
 
@@ -108,15 +109,7 @@ std::string event_with_tables(int tables) {
         r["table"] = i;
         rec.append(r);
     }
-    // A team fields one pair in each direction: every table has its own two.
-    const Json::Value demo_teams = v["teams"];
-    Json::Value& teams = v["teams"] = Json::Value(Json::arrayValue);
-    for (int i = 1; i <= tables; ++i) {
-        for (Json::Value team : demo_teams) {
-            team["id"] = team["id"].asString() + std::to_string(i);
-            teams.append(team);
-        }
-    }
+    test_support::give_each_table_its_teams(&v, tables);
     for (auto& round : v["rounds"]) {
         Json::Value& m = round["movement"] = Json::Value(Json::arrayValue);
         for (int i = 1; i <= tables; ++i) {

@@ -137,4 +137,15 @@ std::string event_td_password(const std::string& event_file) {
     return JsonFunc_std::GetValue_str(&event, "td_password");
 }
 
+void give_each_table_its_teams(Json::Value* event, int tables) {
+    const Json::Value demo_teams = (*event)["teams"];
+    Json::Value& teams = (*event)["teams"] = Json::Value(Json::arrayValue);
+    for (int i = 1; i <= tables; ++i) {
+        for (Json::Value team : demo_teams) {
+            team["id"] = team["id"].asString() + std::to_string(i);
+            teams.append(team);
+        }
+    }
+}
+
 }  // namespace test_support

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <json/json.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -50,5 +51,10 @@ private:
 // The TD password of an event file, for tests that act as the TD; compare
 // it, never print it.
 std::string event_td_password(const std::string& event_file);
+
+// Gives each of an event's first `tables` tables its own copy of the event's
+// teams, their ids suffixed with the table number: a team fields one pair
+// in each direction, so a table cannot share its teams with another.
+void give_each_table_its_teams(Json::Value* event, int tables);
 
 }  // namespace test_support
