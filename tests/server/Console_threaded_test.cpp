@@ -27,6 +27,11 @@ namespace {
 
 constexpr int kHttpPort = 18080;
 
+// The headers a TD's action carries: the session and its CSRF token.
+HttpHeaders td_action(const std::string& cookie, const std::string& csrf) {
+    return {{"Cookie", cookie}, {"X-CSRF-Token", csrf}};
+}
+
 class Console {
 public:
     explicit Console(const std::string& address, server::EventConfig event = demo_event())
@@ -91,6 +96,11 @@ public:
         return !csrf->empty();
     }
 
+    // The TD logged in on a console that started, as most tests begin.
+    bool td_logged_in(std::string* cookie, std::string* csrf) {
+        return started() && log_in(cookie, csrf);
+    }
+
     // A terminal's request, as the listener hands it over.
     CommMsg_kk send(const CommMsg_kk& r) { return handler_->handle(r).answer; }
 
@@ -130,6 +140,7 @@ public:
     }
 
     bool started() const { return started_; }
+    const std::string& address() const { return address_; }
     const std::string& db() const { return db_; }
     server::RequestHandler& handler() { return *handler_; }
     server::Storage& storage() { return *storage_; }
@@ -427,11 +438,9 @@ TEST(Console, GuessesSpreadOverAddressesAreCountedForTheEvent) {
 }
 
 TEST(Console, APostWithoutTheSessionsCsrfTokenIsRefused) {
-    const std::string address = loopback_address();
-    Console console(address);
-    ASSERT_TRUE(console.started());
+    Console console(loopback_address());
     std::string cookie, csrf;
-    ASSERT_TRUE(console.log_in(&cookie, &csrf));
+    ASSERT_TRUE(console.td_logged_in(&cookie, &csrf));
     std::string other_cookie, other_csrf;
     ASSERT_TRUE(console.log_in(&other_cookie, &other_csrf));
     ASSERT_NE(csrf, other_csrf);
@@ -464,11 +473,9 @@ TEST(Console, APostWithoutTheSessionsCsrfTokenIsRefused) {
 }
 
 TEST(Console, LiveStreamCarriesATerminalsCallAfterTheFirstState) {
-    const std::string address = loopback_address();
-    Console console(address);
-    ASSERT_TRUE(console.started());
+    Console console(loopback_address());
     std::string cookie, csrf;
-    ASSERT_TRUE(console.log_in(&cookie, &csrf));
+    ASSERT_TRUE(console.td_logged_in(&cookie, &csrf));
     LiveStream stream(console, cookie);
     auto seen = [&](const std::string& text) {
         return stream.text().find(text) != std::string::npos;
@@ -488,12 +495,10 @@ TEST(Console, LiveStreamCarriesATerminalsCallAfterTheFirstState) {
 }
 
 TEST(Console, DirectorsActionsReachTheTerminals) {
-    const std::string address = loopback_address();
-    Console console(address);
-    ASSERT_TRUE(console.started());
+    Console console(loopback_address());
     std::string cookie, csrf;
-    ASSERT_TRUE(console.log_in(&cookie, &csrf));
-    const HttpHeaders h = {{"Cookie", cookie}, {"X-CSRF-Token", csrf}};
+    ASSERT_TRUE(console.td_logged_in(&cookie, &csrf));
+    const HttpHeaders h = td_action(cookie, csrf);
 
     // A TD call is flagged until acknowledged.
     console.send(request(181));
@@ -546,12 +551,10 @@ TEST(Console, DirectorsActionsReachTheTerminals) {
 }
 
 TEST(Console, TableLockoutsAndRecorderConflictsAreShownAndLifted) {
-    const std::string address = loopback_address();
-    Console console(address);
-    ASSERT_TRUE(console.started());
+    Console console(loopback_address());
     std::string cookie, csrf;
-    ASSERT_TRUE(console.log_in(&cookie, &csrf));
-    const HttpHeaders h = {{"Cookie", cookie}, {"X-CSRF-Token", csrf}};
+    ASSERT_TRUE(console.td_logged_in(&cookie, &csrf));
+    const HttpHeaders h = td_action(cookie, csrf);
 
     auto& guard = console.handler().access_guard();
     for (int i = 0; i < 40 && guard.lockouts().empty(); ++i) {
@@ -575,11 +578,9 @@ TEST(Console, TableLockoutsAndRecorderConflictsAreShownAndLifted) {
 }
 
 TEST(Console, ResultsAndExportsFromThePage) {
-    const std::string address = loopback_address();
-    Console console(address);
-    ASSERT_TRUE(console.started());
+    Console console(loopback_address());
     std::string cookie, csrf;
-    ASSERT_TRUE(console.log_in(&cookie, &csrf));
+    ASSERT_TRUE(console.td_logged_in(&cookie, &csrf));
     pass_out(console, 1, 1);
     pass_out(console, 2, 1);
     const Json::Value results = console.get_json("/api/results", cookie);
@@ -610,11 +611,9 @@ TEST(Console, ResultsAndExportsFromThePage) {
 // that fails is told apart from a refusal, and a refusal's log line names
 // the message and the device's address.
 TEST(Console, EachRequestsOutcomeReachesTheLiveStreamAndTheLogNamesRefusedPeers) {
-    const std::string address = loopback_address();
-    Console console(address);
-    ASSERT_TRUE(console.started());
+    Console console(loopback_address());
     std::string cookie, csrf;
-    ASSERT_TRUE(console.log_in(&cookie, &csrf));
+    ASSERT_TRUE(console.td_logged_in(&cookie, &csrf));
     LiveStream stream(console, cookie);
     const std::string marker = "event: tables\ndata: ";
     auto tables_events = [&] {
@@ -634,7 +633,7 @@ TEST(Console, EachRequestsOutcomeReachesTheLiveStreamAndTheLogNamesRefusedPeers)
         wait_until([&] { return stream.text().find("event: state\n") != std::string::npos; }));
 
     WireClient tablet;
-    ASSERT_TRUE(tablet.connect(address, kPort, "127.0.164.2"));
+    ASSERT_TRUE(tablet.connect(console.address(), kPort, "127.0.164.2"));
     auto send = [&tablet](const CommMsg_kk& r) {
         CommMsg_kk copy = r;
         EXPECT_TRUE(tablet.send(copy));
@@ -724,12 +723,10 @@ TEST(Console, EachRequestsOutcomeReachesTheLiveStreamAndTheLogNamesRefusedPeers)
 // The console's answer to a director's action follows its outcome: a write
 // that fails says nothing was changed, which a refusal does not.
 TEST(Console, DirectorsActionsTellAFailedWriteFromARefusal) {
-    const std::string address = loopback_address();
-    Console console(address);
-    ASSERT_TRUE(console.started());
+    Console console(loopback_address());
     std::string cookie, csrf;
-    ASSERT_TRUE(console.log_in(&cookie, &csrf));
-    const HttpHeaders h = {{"Cookie", cookie}, {"X-CSRF-Token", csrf}};
+    ASSERT_TRUE(console.td_logged_in(&cookie, &csrf));
+    const HttpHeaders h = td_action(cookie, csrf);
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(console.db_path().c_str(), &db), SQLITE_OK);
     const std::string adjust =
@@ -790,12 +787,10 @@ TEST(Console, ArtificialScoresInARoundRobinGiveThreeImpsAndTheirVictoryPoints) {
     ASSERT_TRUE(event) << error;
     ASSERT_EQ(event->seating(1, 1)->ns_team, "T4");
     ASSERT_EQ(event->seating(1, 3)->ns_team, "T2");
-    const std::string address = loopback_address();
-    Console console(address, *event);
-    ASSERT_TRUE(console.started());
+    Console console(loopback_address(), *event);
     std::string cookie, csrf;
-    ASSERT_TRUE(console.log_in(&cookie, &csrf));
-    const HttpHeaders h = {{"Cookie", cookie}, {"X-CSRF-Token", csrf}};
+    ASSERT_TRUE(console.td_logged_in(&cookie, &csrf));
+    const HttpHeaders h = td_action(cookie, csrf);
     for (const char* body :
          {R"({"table":1,"board":1,"kind":"artificial","ns_percent":60,"ew_percent":40,"reason":"fouled"})",
           R"({"table":3,"board":1,"kind":"artificial","ns_percent":40,"ew_percent":40,"reason":"both late"})"}) {
@@ -852,12 +847,10 @@ int answer_from(Console& console, int recorder, const std::string& peer) {
 // recorder to the tablet from the list of addresses asking for it and
 // blocks the squatter, and a restarted server keeps both.
 TEST(Console, TheTdHandsARecorderToAnAskingAddressAndBlocksAnother) {
-    const std::string server_at = loopback_address();
-    Console console(server_at);
-    ASSERT_TRUE(console.started());
+    Console console(loopback_address());
     std::string cookie, csrf;
-    ASSERT_TRUE(console.log_in(&cookie, &csrf));
-    const HttpHeaders h = {{"Cookie", cookie}, {"X-CSRF-Token", csrf}};
+    ASSERT_TRUE(console.td_logged_in(&cookie, &csrf));
+    const HttpHeaders h = td_action(cookie, csrf);
     const std::string squatter = "127.0.161.21", tablet = "127.0.161.20";
 
     ASSERT_EQ(answer_from(console, 1, squatter), 111);
@@ -921,11 +914,9 @@ TEST(Console, TheTdHandsARecorderToAnAskingAddressAndBlocksAnother) {
 // recorder, and the live stream carries the guard's lists only when they
 // change, so that neither grows with the addresses.
 TEST(Console, ThousandsOfAddressesAskingKeepTheConflictsAndEachLiveEventSmall) {
-    const std::string server_at = loopback_address();
-    Console console(server_at);
-    ASSERT_TRUE(console.started());
+    Console console(loopback_address());
     std::string cookie, csrf;
-    ASSERT_TRUE(console.log_in(&cookie, &csrf));
+    ASSERT_TRUE(console.td_logged_in(&cookie, &csrf));
     LiveStream stream(console, cookie);
     ASSERT_TRUE(wait_until([&] { return stream.seen("event: state\n"); }));
     ASSERT_EQ(answer_from(console, 1, "127.0.161.30"), 111);
