@@ -91,45 +91,31 @@ void Label::change_style(const TextStyle& style) {
 }
 
 void Label::set_font_file(const std::string& font_file) {
-    TextStyle s = texture_.style();
-    s.font_file = font_file;
-    change_style(s);
+    change_style_field(&TextStyle::font_file, font_file);
 }
 
 void Label::set_font_size(float size) {
-    TextStyle s = texture_.style();
-    s.font_size = size;
-    change_style(s);
+    change_style_field(&TextStyle::font_size, size);
 }
 
 void Label::set_font_weight(FontWeight weight) {
-    TextStyle s = texture_.style();
-    s.weight = weight;
-    change_style(s);
+    change_style_field(&TextStyle::weight, weight);
 }
 
 void Label::set_underline(bool underline) {
-    TextStyle s = texture_.style();
-    s.underline = underline;
-    change_style(s);
+    change_style_field(&TextStyle::underline, underline);
 }
 
 void Label::set_dimensions(Size dimensions) {
-    TextStyle s = texture_.style();
-    s.dimensions = dimensions;
-    change_style(s);
+    change_style_field(&TextStyle::dimensions, dimensions);
 }
 
 void Label::set_horizontal_alignment(HAlign align) {
-    TextStyle s = texture_.style();
-    s.h_align = align;
-    change_style(s);
+    change_style_field(&TextStyle::h_align, align);
 }
 
 void Label::set_vertical_alignment(VAlign align) {
-    TextStyle s = texture_.style();
-    s.v_align = align;
-    change_style(s);
+    change_style_field(&TextStyle::v_align, align);
 }
 
 void Label::draw(Renderer& renderer, const AffineTransform& world) {

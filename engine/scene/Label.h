@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "engine/scene/Node.h"
 #include "engine/scene/TextTexture.h"
@@ -76,6 +78,13 @@ protected:
 
 private:
     void change_style(const TextStyle& style);
+    // Every style setter changes one field and re-fits only on a change.
+    template <typename T>
+    void change_style_field(T TextStyle::*field, std::type_identity_t<T> value) {
+        TextStyle s = texture_.style();
+        s.*field = std::move(value);
+        change_style(s);
+    }
     void refit();
 
     TextTexture texture_;
