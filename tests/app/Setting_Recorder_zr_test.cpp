@@ -1,6 +1,5 @@
 #include "app/Setting_Recorder_zr.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -14,6 +13,7 @@
 
 #include "app/CFileFunc.h"
 #include "engine/base/FileUtils.h"
+#include "files/Files.h"
 #include "net/CommMsg_kk.h"
 #include "net/JsonFunc_std.h"
 
@@ -45,17 +45,7 @@ class SettingsFile : public ::testing::Test {
 
     std::string file_text() const { return CFileFunc::Read_stdstr("Setting_zr1.txt"); }
 
-    std::vector<std::string> data_entries() const {
-        std::vector<std::string> names;
-        DIR* d = ::opendir(data_dir_.c_str());
-        if (d == nullptr) return names;
-        while (dirent* e = ::readdir(d)) {
-            std::string n = e->d_name;
-            if (n != "." && n != "..") names.push_back(n);
-        }
-        ::closedir(d);
-        return names;
-    }
+    std::vector<std::string> data_entries() const { return test_files::dir_entries(data_dir_); }
 
     static Setting_Recorder_zr make(const std::string& ip, const std::string& code, int number,
                                     int language) {

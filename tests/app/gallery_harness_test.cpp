@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "app/AppDelegate.h"
 #include "app/GalleryScene.h"
@@ -18,6 +17,7 @@
 #include "engine/scene/ScriptRunner.h"
 #include "engine/scene/TextureCache.h"
 #include "engine/scene/View.h"
+#include "files/Files.h"
 #include "support/Loopback.h"
 
 namespace {
@@ -32,14 +32,7 @@ fs::path bin_directory() {
     return fs::read_symlink("/proc/self/exe", ec).parent_path();
 }
 
-Json::Value read_json(const fs::path& path) {
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    Json::Value v;
-    Json::Reader().parse(s.str(), v);
-    return v;
-}
+Json::Value read_json(const fs::path& path) { return test_files::read_json_file(path.string()); }
 
 std::string text_of_tag(const Json::Value& dump, int tag) {
     for (const Json::Value& e : dump)

@@ -41,15 +41,18 @@ const std::vector<Layer>& layers() {
         // fuzz targets drive the built server too. The test-support library
         // (stand-in servers, handed-out addresses, wire values) is shared by
         // the tests that speak the protocol and the benchmarks.
-        {"tests/support", {"net", "bridge"}},
+        // Reading back what the code under test wrote needs nothing of the
+        // repository, so every test may.
+        {"tests/files", {}},
+        {"tests/support", {"net", "bridge", "tests/files"}},
         {"tests/util", {"util"}},
-        {"tests/engine/base", {"engine/base"}},
-        {"tests/engine/scene", {"engine/scene"}},
+        {"tests/engine/base", {"engine/base", "tests/files"}},
+        {"tests/engine/scene", {"engine/scene", "tests/files"}},
         {"tests/net", {"net", "tests/support"}},
         {"tests/bridge", {"bridge", "tests/support"}},
         {"tests/ui", {"ui"}},
         {"tests/panels", {"panels", "tests/support"}},
-        {"tests/app", {"app", "server", "tests/support"}},
+        {"tests/app", {"app", "server", "tests/support", "tests/files"}},
         {"tests/server", {"server", "tests/support"}},
         {"tests/fuzz", {"app", "server"}},
         {"tests/layers", {}},

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "files/Files.h"
 #include "net/JsonFunc_std.h"
 
 extern char** environ;
@@ -129,11 +130,7 @@ std::string RealServer::query_text(const std::string& sql) const {
 }
 
 std::string event_td_password(const std::string& event_file) {
-    std::ifstream f(event_file);
-    std::stringstream s;
-    s << f.rdbuf();
-    Json::Value event;
-    JsonFunc_std::fromString(&event, s.str());
+    Json::Value event = test_files::read_json_file(event_file);
     return JsonFunc_std::GetValue_str(&event, "td_password");
 }
 

@@ -1,6 +1,5 @@
 #include "engine/base/FileUtils.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -14,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "files/Files.h"
+
 namespace {
+
+using test_files::dir_entries;
 
 using engine::FileUtils;
 using engine::Language;
@@ -66,18 +69,6 @@ class ScopedEnv {
   private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
-
-std::vector<std::string> entries(const std::string& dir) {
-    std::vector<std::string> names;
-    DIR* d = ::opendir(dir.c_str());
-    if (d == nullptr) return names;
-    while (dirent* e = ::readdir(d)) {
-        std::string n = e->d_name;
-        if (n != "." && n != "..") names.push_back(n);
-    }
-    ::closedir(d);
-    return names;
-}
 
 unsigned mode_of(const std::string& path) {
     struct stat st {};
@@ -193,7 +184,7 @@ TEST_F(FileUtilsTest, AtomicWriteCreatesOwnerOnlyFileWhateverTheUmask) {
     ::umask(old_mask);
     EXPECT_EQ(read_all(path), "{\"3\":\"code\"}\n");
     EXPECT_EQ(mode_of(path), 0600u);
-    EXPECT_EQ(entries(tmp_.path()), std::vector<std::string>({"settings"}));
+    EXPECT_EQ(dir_entries(tmp_.path()), std::vector<std::string>({"settings"}));
 }
 
 TEST_F(FileUtilsTest, AtomicWriteReplacesAndTightensAnExistingFile) {
@@ -202,7 +193,7 @@ TEST_F(FileUtilsTest, AtomicWriteReplacesAndTightensAnExistingFile) {
     EXPECT_TRUE(FileUtils::write_file_atomic(path, "new"));
     EXPECT_EQ(read_all(path), "new");
     EXPECT_EQ(mode_of(path), 0600u);
-    EXPECT_EQ(entries(tmp_.path()), std::vector<std::string>({"settings"}));
+    EXPECT_EQ(dir_entries(tmp_.path()), std::vector<std::string>({"settings"}));
 }
 
 TEST_F(FileUtilsTest, AtomicWriteRenamesSoAnOpenReaderKeepsTheOldContent) {
@@ -233,12 +224,12 @@ TEST_F(FileUtilsTest, FailedWriteKeepsOldContentAndLeavesNoTemporaryFile) {
     std::signal(SIGXFSZ, old_handler);
     EXPECT_FALSE(ok);
     EXPECT_EQ(read_all(path), "old");
-    EXPECT_EQ(entries(tmp_.path()), std::vector<std::string>({"settings"}));
+    EXPECT_EQ(dir_entries(tmp_.path()), std::vector<std::string>({"settings"}));
 }
 
 TEST_F(FileUtilsTest, WriteIntoMissingDirectoryFails) {
     EXPECT_FALSE(FileUtils::write_file_atomic(tmp_.path() + "/no/such/dir/f", "x"));
-    EXPECT_TRUE(entries(tmp_.path()).empty());
+    EXPECT_TRUE(dir_entries(tmp_.path()).empty());
 }
 
 TEST_F(FileUtilsTest, WriteIntoUnwritableDirectoryFailsKeepingOldContent) {
@@ -251,7 +242,7 @@ TEST_F(FileUtilsTest, WriteIntoUnwritableDirectoryFailsKeepingOldContent) {
     ::chmod(dir.c_str(), 0700);
     EXPECT_FALSE(ok);
     EXPECT_EQ(read_all(dir + "/settings"), "old");
-    EXPECT_EQ(entries(dir), std::vector<std::string>({"settings"}));
+    EXPECT_EQ(dir_entries(dir), std::vector<std::string>({"settings"}));
 }
 
 struct LanguageCase {

@@ -2,13 +2,12 @@
 #include <json/json.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "engine/scene/CoreTestSupport.h"
 #include "engine/scene/SceneDump.h"
 #include "engine/scene/ScriptRunner.h"
 #include "engine/scene/TextInput.h"
+#include "files/Files.h"
 
 namespace engine {
 namespace {
@@ -145,14 +144,7 @@ protected:
         TextInput::clear_focus();
         test::NodeFixture::TearDown();
     }
-    Json::Value read_json(const std::string& path) {
-        std::ifstream f(path);
-        std::stringstream s;
-        s << f.rdbuf();
-        Json::Value v;
-        Json::Reader().parse(s.str(), v);
-        return v;
-    }
+    Json::Value read_json(const std::string& path) { return test_files::read_json_file(path); }
     Json::Value entry_with_tag(const Json::Value& dump, int tag) {
         for (const Json::Value& e : dump)
             if (e["tag"].asInt() == tag) return e;
