@@ -129,17 +129,7 @@ public:
         const std::string http = kServer + ":" + std::to_string(kConsolePort);
         std::vector<std::string> args = {binary,     "--event", event,    "--db", db,
                                          "--listen", kServer,   "--http", http};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        pid_ = test_support::spawn_logged(std::move(args), log, false);
     }
     ~ServerProcess() {
         if (pid_ <= 0) return;

@@ -112,9 +112,6 @@ pid_t spawn_player(int table, const std::string& server, const std::filesystem::
     std::error_code ec;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
     std::vector<std::string> args = {self, "--gtest_filter=E2ETablePlayer.PlaysItsTablesRound"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
     std::vector<std::string> env_text;
     for (char** e = environ; *e != nullptr; ++e)
         if (std::string(*e).rfind(std::string(kTableVariable) + "=", 0) != 0 &&
@@ -125,14 +122,7 @@ pid_t spawn_player(int table, const std::string& server, const std::filesystem::
     std::vector<char*> envp;
     for (auto& e : env_text) envp.push_back(e.data());
     envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    return test_support::spawn_logged(std::move(args), log.string(), false, envp.data());
 }
 
 std::string read_text(const std::filesystem::path& path) {

@@ -56,18 +56,7 @@ bool RealServer::launch() {
     std::vector<std::string> args = {binary_,  "--event", event_,  "--db",
                                      db,       "--listen", address_, "--http",
                                      "off"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                     0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (posix_spawn(&pid_, binary_.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
-        pid_ = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
+    pid_ = spawn_logged(std::move(args), log, true);
     // Started means listening: poll the port, not a fixed sleep.
     for (int i = 0; pid_ > 0 && i < 400 && !serving_; ++i) {
         serving_ = accepts(address_);
@@ -127,6 +116,23 @@ std::string RealServer::query_text(const std::string& sql) const {
     }
     sqlite3_close(db);
     return out;
+}
+
+pid_t spawn_logged(std::vector<std::string> args, const std::string& log, bool append,
+                   char* const* envp) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(),
+                                     O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp ? envp : environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
 }
 
 std::string event_td_password(const std::string& event_file) {

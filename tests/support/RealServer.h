@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -47,6 +48,13 @@ private:
     pid_t pid_ = -1;
     bool serving_ = false;
 };
+
+// Starts a program (`args`, the program's path first) with its standard
+// output and error both in `log`, emptied first or appended to, and with
+// `envp` as its environment (this process's when null): the child's pid,
+// or -1 when it cannot be started.
+pid_t spawn_logged(std::vector<std::string> args, const std::string& log, bool append,
+                   char* const* envp = nullptr);
 
 // The TD password of an event file, for tests that act as the TD; compare
 // it, never print it.
