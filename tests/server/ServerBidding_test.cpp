@@ -91,8 +91,7 @@ TEST(ServerBidding, TerminalOutOfStepIsRefusedAndNothingIsStored) {
     JsonFunc_std::Add_int_(&stale, 25, 1);
     JsonFunc_std::Add_int_(&stale, 27, k1H);  // sent as if nobody had bid yet
     auto a = f.send(stale).answer;
-    EXPECT_EQ(a.Get_yaMsgID(), 999);
-    EXPECT_EQ(notes(a), "The bidding has changed, please refresh.");
+    EXPECT_TRUE(shows_notice(a, "The bidding has changed, please refresh."));
     EXPECT_EQ(f.storage->calls(1, 1).size(), 1u);
 }
 
@@ -192,8 +191,7 @@ TEST(ServerBidding, UndoWithAWrongPasswordChangesNothing) {
     t.call(1, k1C);
     for (bool fast : {false, true}) {
         auto a = f.send(undo(1, "guess", fast)).answer;
-        EXPECT_EQ(a.Get_yaMsgID(), 999);
-        EXPECT_EQ(notes(a), "Wrong TD password.");
+        EXPECT_TRUE(shows_notice(a, "Wrong TD password."));
     }
     EXPECT_EQ(f.send(undo(1, "", false)).answer.Get_yaMsgID(), 999);
     EXPECT_EQ(f.storage->calls(1, 1).size(), 1u);
@@ -217,8 +215,7 @@ TEST_F(ServerBiddingClock, FastUndoWorksOnlyWhileTheLastCallIsFresh) {
     t.call(1, k1H);
     util::Clock::advance(std::chrono::seconds(f.event.fast_undo_seconds + 1));
     auto late = f.send(undo(1, "", true)).answer;
-    EXPECT_EQ(late.Get_yaMsgID(), 999);
-    EXPECT_EQ(notes(late), "Too late for a fast undo, enter the TD password.");
+    EXPECT_TRUE(shows_notice(late, "Too late for a fast undo, enter the TD password."));
     EXPECT_EQ(f.storage->calls(1, 1).size(), 1u);
 }
 

@@ -196,8 +196,7 @@ TEST(ServerHandler, RecheckNeedsTheTdPasswordAndShowsTheHistory) {
     CommMsg_kk wrong = request(116);
     JsonFunc_std::Add_str_(&wrong, 23, "nope");
     auto refused = f.send(wrong);
-    EXPECT_EQ(refused.answer.Get_yaMsgID(), 999);
-    EXPECT_EQ(notes(refused.answer), "Wrong TD password.");
+    EXPECT_TRUE(shows_notice(refused.answer, "Wrong TD password."));
 
     CommMsg_kk r = request(116);
     JsonFunc_std::Add_str_(&r, 23, kTdPassword);
@@ -216,8 +215,7 @@ TEST(ServerHandler, RecheckNeedsTheTdPasswordAndShowsTheHistory) {
 TEST(ServerHandler, HistoryConfirmationIsRecordedAndAnsweredWith999) {
     HandlerFixture f;
     auto a = f.send(request(115)).answer;
-    EXPECT_EQ(a.Get_yaMsgID(), 999);
-    EXPECT_EQ(notes(a), "Results confirmed, thank you.");
+    EXPECT_TRUE(shows_notice(a, "Results confirmed, thank you."));
     EXPECT_EQ(f.storage->confirmation_count(1, 1), 1);
 }
 
@@ -226,8 +224,7 @@ TEST(ServerHandler, CallingTheTdIsRecordedReportedAndAnsweredWith999) {
     int called = 0;
     f.handler->set_td_call_listener([&called](int table) { called = table; });
     auto a = f.send(request(181, 2)).answer;
-    EXPECT_EQ(a.Get_yaMsgID(), 999);
-    EXPECT_EQ(notes(a), "The TD has been called.");
+    EXPECT_TRUE(shows_notice(a, "The TD has been called."));
     EXPECT_EQ(called, 2);
 }
 
@@ -253,8 +250,7 @@ TEST(ServerHandler, RequestsOfWrongShapesAreRefusedNotThrown) {
     CommMsg_kk unreadable(0);
     unreadable.push_SendString("{\"pub_MsgID\": 111, \"2\": ");
     const auto refused = f.send(unreadable);
-    EXPECT_EQ(refused.answer.Get_yaMsgID(), 999);
-    EXPECT_EQ(notes(refused.answer), "请求无法读取.");
+    EXPECT_TRUE(shows_notice(refused.answer, "请求无法读取."));
 }
 
 TEST_F(ServerHandlerClock, WrongTdPasswordsAreSlowedThenLockedOutWhileOtherTablesGoOn) {

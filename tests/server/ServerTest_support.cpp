@@ -85,6 +85,12 @@ std::string notes(const CommMsg_kk& answer) {
     return JsonFunc_std::GetValue_str(&answer, CommMsg_base::jsonkey_NotesText);
 }
 
+::testing::AssertionResult shows_notice(const CommMsg_kk& answer, const std::string& text) {
+    if (answer.Get_yaMsgID() == 999 && notes(answer) == text) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "answer " << answer.Get_yaMsgID() << " \"" << notes(answer)
+                                         << "\", not 999 \"" << text << "\"";
+}
+
 std::vector<std::pair<int, bool>> boards_of(const CommMsg_kk& answer) {
     Json::Value v = JsonFunc_std::GetItem_JsonValue(&answer, 85);
     BoardNumList_toPad list;

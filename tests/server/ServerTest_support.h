@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -65,6 +67,9 @@ private:
 
 // Pieces of answers.
 std::string notes(const CommMsg_kk& answer);
+// Whether the answer is the notice 999 with exactly this text; on failure it
+// says what the answer was.
+::testing::AssertionResult shows_notice(const CommMsg_kk& answer, const std::string& text);
 // The board list of an answer 111: (board, enabled) in order.
 std::vector<std::pair<int, bool>> boards_of(const CommMsg_kk& answer);
 
