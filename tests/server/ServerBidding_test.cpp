@@ -87,9 +87,7 @@ TEST(ServerBidding, TerminalOutOfStepIsRefusedAndNothingIsStored) {
     HandlerFixture f;
     auto t = table_of(f, 1);
     t.call(1, k1C);
-    CommMsg_kk stale = request(151);
-    JsonFunc_std::Add_int_(&stale, 25, 1);
-    JsonFunc_std::Add_int_(&stale, 27, k1H);  // sent as if nobody had bid yet
+    CommMsg_kk stale = call_request(1, k1H);  // sent as if nobody had bid yet
     auto a = f.send(stale).answer;
     EXPECT_TRUE(shows_notice(a, "The bidding has changed, please refresh."));
     EXPECT_EQ(f.storage->calls(1, 1).size(), 1u);
@@ -166,9 +164,7 @@ TEST(ServerBidding, CallAfterAPartnerAlertIsInStepWithOrWithoutTheAlertMark) {
     t.open_board(2);
     EXPECT_EQ(t.call(2, CBid_static::kPass).Get_yaMsgID(), 151);
     // The marks are all that is overlooked: a different call is not.
-    CommMsg_kk stale = request(151);
-    JsonFunc_std::Add_int_(&stale, 25, 2);
-    JsonFunc_std::Add_int_(&stale, 27, CBid_static::kPass);
+    CommMsg_kk stale = call_request(2, CBid_static::kPass);
     JsonFunc_std::Add_str_(&stale, 83, std::string({k1C, '!', CBid_static::kPass, ' ', k2C, '*'}));
     EXPECT_EQ(f.send(stale).answer.Get_yaMsgID(), 999);
     EXPECT_EQ(f.storage->calls(1, 2).size(), 5u);

@@ -196,9 +196,7 @@ TEST(Storage, HandlerStateResumesFromTheDatabase) {
     auto s = server::Storage::open(":memory:", nullptr);
     {
         server::RequestHandler first(event, *s);
-        CommMsg_kk r = request(151);
-        JsonFunc_std::Add_int_(&r, 25, 1);
-        JsonFunc_std::Add_int_(&r, 27, 36);
+        CommMsg_kk r = call_request(1, 36);
         ASSERT_EQ(first.handle(r).answer.Get_yaMsgID(), 151);
     }
     server::RequestHandler second(event, *s);
@@ -213,13 +211,9 @@ TEST(Storage, BatchIsAnsweredAsIfHandledOneByOne) {
     auto event = demo_event();
     auto s = server::Storage::open(":memory:", nullptr);
     server::RequestHandler handler(event, *s);
-    CommMsg_kk first = request(151);
-    JsonFunc_std::Add_int_(&first, 25, 1);
-    JsonFunc_std::Add_int_(&first, 27, 36);
+    CommMsg_kk first = call_request(1, 36);
     CommMsg_kk stale = first;  // the same call again: now out of step
-    CommMsg_kk second = request(151);
-    JsonFunc_std::Add_int_(&second, 25, 1);
-    JsonFunc_std::Add_int_(&second, 27, 67);
+    CommMsg_kk second = call_request(1, 67);
     JsonFunc_std::Add_str_(&second, 83, std::string({36, ' '}));
     auto answers = handler.handle_batch({{&first, ""}, {&stale, ""}, {&second, ""}});
     ASSERT_EQ(answers.size(), 3u);

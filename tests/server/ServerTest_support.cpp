@@ -74,6 +74,13 @@ CommMsg_kk request(int id, int recorder, int language) {
     return r;
 }
 
+CommMsg_kk call_request(int board, int bid) {
+    CommMsg_kk r = request(151);
+    JsonFunc_std::Add_int_(&r, 25, board);
+    JsonFunc_std::Add_int_(&r, 27, bid);
+    return r;
+}
+
 HandlerFixture::HandlerFixture() : HandlerFixture(demo_event()) {}
 
 HandlerFixture::HandlerFixture(server::EventConfig e) : event(std::move(e)) {

@@ -32,6 +32,9 @@ server::EventConfig mitchell_event(int tables = 3, const std::string& extra_sett
 // A request with the base fields of recorder `recorder` (English unless
 // `language` is 0).
 CommMsg_kk request(int id, int recorder = 1, int language = 1);
+// A call 151 of `bid` on `board` by recorder 1, without the bidding the
+// terminal holds (key 83): the tests add it where they need it.
+CommMsg_kk call_request(int board, int bid);
 
 // The demo event on a private in-memory database.
 struct HandlerFixture {
