@@ -92,6 +92,10 @@ async function main() {
     check(await logIn(page, ORIGIN, TD_PASSWORD), 'the TD password opens the console');
     // The TD's form: average-plus to North-South at table 2 on board 2,
     // then a correction of table 1's lead on board 1.
+    // The results view lays itself out again while its tables load: a click
+    // aimed at the button's place can miss it, so it is pressed in the page.
+    const submitScoreForm = () =>
+      page.$eval('#score-form button[type=submit]', (b) => b.click());
     await page.waitForSelector('#tab-results');
     await page.click('#tab-results');
     await page.type('#sf-table', '2');
@@ -99,7 +103,7 @@ async function main() {
     await page.select('#sf-ns', '60');
     await page.select('#sf-ew', '40');
     await page.type('#sf-reason', 'board fouled');
-    await page.click('#score-form button[type=submit]');
+    await submitScoreForm();
     const adjusted = await page.waitForFunction(
       () => document.querySelector('#message') && document.querySelector('#message').textContent,
       { timeout: WAIT_MS }).then((h) => h.jsonValue(), () => '');
@@ -109,7 +113,7 @@ async function main() {
     await page.$eval('#sf-board', (e) => { e.value = '1'; });
     await page.type('#sf-lead', 'HK');
     await page.$eval('#sf-reason', (e) => { e.value = 'lead entered wrongly'; });
-    await page.click('#score-form button[type=submit]');
+    await submitScoreForm();
     const corrected = await page.waitForFunction(
       () => document.querySelector('#message').textContent.includes('corrected'),
       { timeout: WAIT_MS }).then(() => true, () => false);
