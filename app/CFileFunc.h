@@ -4,7 +4,7 @@
 
 // Whole-file access to the app's writable directory.
 class CFileFunc {
-  public:
+public:
     // Replaces the file `name` of the writable directory with `text` (see
     // engine::FileUtils::write_file_atomic: never half written, owner-only)
     // and returns its full path, also when the write failed.

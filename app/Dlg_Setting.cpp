@@ -17,8 +17,7 @@ namespace {
 const engine::Color4B kBlack(0, 0, 0, 255);
 constexpr const char* kInvalidIp = "请输入有效的IP||Please enter a valid IP||<其它>";
 constexpr const char* kNoJoinCode = "请输入接入码||Please enter a jion code||<其它>";
-constexpr const char* kNoRecorder =
-    "录分器编号不能为0||The recorder number cannot be 0||<其它>";
+constexpr const char* kNoRecorder = "录分器编号不能为0||The recorder number cannot be 0||<其它>";
 
 std::string trimmed(const std::string& text) {
     const char* blanks = " \t\r\n";

@@ -93,8 +93,7 @@ void HelloWorld::on_enter_background() {
 int HelloWorld::getLanguageCode_zr() {
     const int code = m_setting.get_iLanguageCode_();
     if (code == 0 || code == 1) return code;
-    const int system =
-        engine::FileUtils::system_language() == engine::Language::Chinese ? 0 : 1;
+    const int system = engine::FileUtils::system_language() == engine::Language::Chinese ? 0 : 1;
     m_setting.set_iLanguageCode_(system);
     return system;
 }
@@ -120,13 +119,17 @@ bool HelloWorld::Connect_to_wyServer() {
     return m_requests.connect(m_setting.get_strServerIP(), kServerPort);
 }
 
-void HelloWorld::DestroyConnetServer() { m_requests.close(); }
+void HelloWorld::DestroyConnetServer() {
+    m_requests.close();
+}
 
 bool HelloWorld::SendMessage_toServer(CommMsg_kk* msg) {
     return m_requests.send(msg, m_setting.get_strServerIP(), kServerPort);
 }
 
-void HelloWorld::connection_failed() { ShowToast_wy_language(kNotConnected); }
+void HelloWorld::connection_failed() {
+    ShowToast_wy_language(kNotConnected);
+}
 
 void HelloWorld::listen(bool on) {
     if (on) {
@@ -159,7 +162,9 @@ void HelloWorld::onReceiveEvent(CommMsg_kk* msg) {
     });
 }
 
-void HelloWorld::onReceiveEvent_onUIThread(CommMsg_kk* posted) { m_requests.receive(posted); }
+void HelloWorld::onReceiveEvent_onUIThread(CommMsg_kk* posted) {
+    m_requests.receive(posted);
+}
 
 void HelloWorld::apply_answer(CommMsg_kk* msg, const RequestCycle::Request& request) {
     dispatch_answer(msg, request.id, request.board);

@@ -1,15 +1,15 @@
 // The handlers of the server's answers, one per message ID.
 #include "app/HelloWorld.h"
-#include "ui/PublicFunc_ui.h"
 #include "bridge/BidList_data_zr.h"
 #include "bridge/BoardHistoryList_toPad.h"
-#include "bridge/HandRecord_toPad.h"
 #include "bridge/BoardOne_InputData.h"
+#include "bridge/HandRecord_toPad.h"
 #include "bridge/Movement_Sheet_recorder_toPad.h"
 #include "bridge/Set_Line_up_toPad.h"
 #include "dialogs/Dlg_HandRecord.h"
 #include "net/JsonFunc_std.h"
 #include "net/Protocol.h"
+#include "ui/PublicFunc_ui.h"
 
 namespace {
 

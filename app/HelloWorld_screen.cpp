@@ -132,9 +132,9 @@ engine::Label* HelloWorld::getLabel_PLayerName_w() {
 
 Button_bb* HelloWorld::getBtn_setting_2024() {
     if (!m_pBtnSetting) {
-        m_pBtnSetting = Button_bb::CreateButton_20190721(
-            "image/button_back_blue.png", "≡", kTagSetting, this,
-            [this](int tag) { OnClick_btn(tag); });
+        m_pBtnSetting =
+            Button_bb::CreateButton_20190721("image/button_back_blue.png", "≡", kTagSetting, this,
+                                             [this](int tag) { OnClick_btn(tag); });
         if (!m_pBtnSetting) return nullptr;
         m_pBtnSetting->set_local_z_order(888);
         m_pBtnSetting->set_title_color(kButtonTitle);
@@ -148,9 +148,9 @@ Button_bb* HelloWorld::getBtn_setting_2024() {
 
 Button_bb* HelloWorld::getButton_Refresh_() {
     if (!m_pBtnRefresh) {
-        m_pBtnRefresh = Button_bb::CreateButton_20190721(
-            "image/button_back_blue.png", "", kTagRefresh, this,
-            [this](int tag) { OnClick_btn(tag); });
+        m_pBtnRefresh =
+            Button_bb::CreateButton_20190721("image/button_back_blue.png", "", kTagRefresh, this,
+                                             [this](int tag) { OnClick_btn(tag); });
         if (!m_pBtnRefresh) return nullptr;
         m_pBtnRefresh->set_local_z_order(5);
         m_pBtnRefresh->set_title_color(kButtonTitle);
@@ -239,9 +239,9 @@ void HelloWorld::BuildButton_BoardNums(const BoardNumList_toPad& list, bool hide
         const auto& [board, enabled] = list.m_vecBoardNum[static_cast<std::size_t>(i)];
         // Titled below, once the grid has given the font its size: a title
         // laid out at the default size first would be measured twice.
-        Button_bb* button = Button_bb::CreateButton_20190721(
-            "image/button_back_blue.png", "", board, this,
-            [this](int tag) { OnBtn_BoardNum_newfunc(tag); });
+        Button_bb* button =
+            Button_bb::CreateButton_20190721("image/button_back_blue.png", "", board, this,
+                                             [this](int tag) { OnBtn_BoardNum_newfunc(tag); });
         if (button == nullptr) continue;
         button->set_title_color(kButtonTitle);
         if (!enabled && m_bHandRecords) {
@@ -342,8 +342,8 @@ std::vector<DropMenu::MenuItem_data> HelloWorld::BuildMenuItems() {
 }
 
 void HelloWorld::ShowMenu_LanguageChoice() {
-    DropMenu::afxShowMenu(BuildMenuItems(), this, [this](int id) { OnClick_menuSetting(id); },
-                          this, 33, 0);
+    DropMenu::afxShowMenu(
+        BuildMenuItems(), this, [this](int id) { OnClick_menuSetting(id); }, this, 33, 0);
     // The menu opens above the button that opened it: its margin from the
     // screen's edge is less than the bottom strip is high, and its last item
     // would lie on the top of the button.

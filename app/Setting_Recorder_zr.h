@@ -7,7 +7,7 @@
 // The recorder's settings and their file: server address, join code,
 // recorder number and language code.
 class Setting_Recorder_zr {
-  public:
+public:
     Setting_Recorder_zr();
     // Not virtual: the settings live by value inside the main scene and are
     // never deleted through a base pointer.

@@ -85,9 +85,9 @@ inline std::string event_text(int tables, int recorders_per_table = 1, int board
 inline sockaddr_in source_address(int index) {
     sockaddr_in from{};
     from.sin_family = AF_INET;
-    from.sin_addr.s_addr = htonl((127u << 24) | (1u << 16) |
-                                 (static_cast<unsigned>(index / 250) << 8) |
-                                 static_cast<unsigned>(index % 250 + 1));
+    from.sin_addr.s_addr =
+        htonl((127u << 24) | (1u << 16) | (static_cast<unsigned>(index / 250) << 8) |
+              static_cast<unsigned>(index % 250 + 1));
     return from;
 }
 
@@ -97,8 +97,7 @@ inline bool cycle(const std::string& address, CommMsg_kk& request, CommMsg_kk* a
                   const sockaddr_in* from = nullptr) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return false;
-    if (from != nullptr &&
-        ::bind(fd, reinterpret_cast<const sockaddr*>(from), sizeof *from) != 0) {
+    if (from != nullptr && ::bind(fd, reinterpret_cast<const sockaddr*>(from), sizeof *from) != 0) {
         ::close(fd);
         return false;
     }

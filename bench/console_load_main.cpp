@@ -44,8 +44,7 @@ std::int64_t wall_us() {
 
 // One event served on `address`, with its own database.
 struct Served {
-    Served(const std::string& address, const std::string& db, std::string* error)
-        : log(nullptr) {
+    Served(const std::string& address, const std::string& db, std::string* error) : log(nullptr) {
         event = server::EventLoader::load_text(load::event_text(kTables, 2), "", error);
         if (!event) return;
         storage = server::Storage::open(db, error);
@@ -85,7 +84,8 @@ struct Served {
 // `board`, recorders 101..200 board `board + 4`, of the same tables.
 load::Measured phase(const std::string& address, int board) {
     load::Measured halves[2];
-    std::thread other([&] { halves[1] = load::run_terminals(address, kTables + 1, kTables, board + 4, 1); });
+    std::thread other(
+        [&] { halves[1] = load::run_terminals(address, kTables + 1, kTables, board + 4, 1); });
     halves[0] = load::run_terminals(address, 1, kTables, board, 1);
     other.join();
     load::Measured m = halves[0];
@@ -133,7 +133,8 @@ private:
         if (block.rfind("event: tables\n", 0) != 0) return;
         const std::size_t data = block.find("data: ");
         Json::Value v;
-        if (data == std::string::npos || !JsonFunc_std::fromString(&v, block.substr(data + 6))) return;
+        if (data == std::string::npos || !JsonFunc_std::fromString(&v, block.substr(data + 6)))
+            return;
         ++events_;
         if (!counting_) return;
         std::lock_guard<std::mutex> lock(mutex_);
@@ -190,9 +191,10 @@ int main() {
         const std::string set = login.header("Set-Cookie");
         StreamReader page(set.substr(0, set.find(';')));
 
-        std::printf("%d tables, %d terminals; one board warm-up, then three boards of 8 request "
-                    "cycles each per terminal\n",
-                    kTables, kTerminals);
+        std::printf(
+            "%d tables, %d terminals; one board warm-up, then three boards of 8 request "
+            "cycles each per terminal\n",
+            kTables, kTerminals);
         phase(kPlainAddress, 1);
         phase(kConsoleAddress, 1);
         load::Measured without, with;
@@ -213,10 +215,11 @@ int main() {
                         load::percentile(without.latencies_us, 0.99),
                     load::rate(with) / load::rate(without));
         const auto seen = page.latencies();
-        std::printf("accepted request to the page: %zu changes in %lld stream events, p50 %.0f us, "
-                    "p99 %.0f us, max %.0f us\n",
-                    seen.size(), page.events(), load::percentile(seen, 0.5),
-                    load::percentile(seen, 0.99), seen.empty() ? 0.0 : seen.back());
+        std::printf(
+            "accepted request to the page: %zu changes in %lld stream events, p50 %.0f us, "
+            "p99 %.0f us, max %.0f us\n",
+            seen.size(), page.events(), load::percentile(seen, 0.5), load::percentile(seen, 0.99),
+            seen.empty() ? 0.0 : seen.back());
         failures = without.failures + with.failures;
     }
     std::filesystem::remove_all(dir);

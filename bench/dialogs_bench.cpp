@@ -7,12 +7,12 @@
 
 #include <string>
 
+#include "bench/HeadlessDirector.h"
 #include "bridge/BoardHistoryList_toPad.h"
 #include "bridge/Movement_Sheet_recorder_toPad.h"
 #include "dialogs/Dlg_BidList.h"
 #include "dialogs/Dlg_HistoryDetailList.h"
 #include "dialogs/Dlg_MovementSheet.h"
-#include "bench/HeadlessDirector.h"
 #include "engine/scene/AutoreleasePool.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"

@@ -298,7 +298,8 @@ int main(int argc, char** argv) {
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%d boards at one table against the scoring server on %s\n", boards, kAddress.c_str());
+    std::printf("%d boards at one table against the scoring server on %s\n", boards,
+                kAddress.c_str());
     std::printf(
         "each cycle timed from the tap's release (SDL mouse events through "
         "Director::step) to the end of the first frame that shows its answer; each "

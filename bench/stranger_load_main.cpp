@@ -22,9 +22,9 @@
 // that server sees).
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sched.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -230,9 +230,9 @@ private:
         if (m.fd < 0) return;
         const std::string head = m.kind == Kind::Slow
                                      ? std::string("GET /login HTTP/1.1\r\nHost: slow\r\nX-Slow: ")
-                                     : "GET /api/events HTTP/1.1\r\nHost: " + kServer +
-                                           ":" + std::to_string(kConsolePort) +
-                                           "\r\nCookie: " + cookie_ + "\r\n\r\n";
+                                     : "GET /api/events HTTP/1.1\r\nHost: " + kServer + ":" +
+                                           std::to_string(kConsolePort) + "\r\nCookie: " + cookie_ +
+                                           "\r\n\r\n";
         if (!send_all(m.fd, head, 1000)) {
             ::close(m.fd);
             m.fd = -1;

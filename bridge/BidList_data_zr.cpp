@@ -106,8 +106,9 @@ int BidList_data_zr::calcSeatNum_cur(int boardNum) const {
     if (IsEnd_Biding()) return -1;
     // Truncating remainder: board numbers below 1 have dealer -1, so an empty
     // list of such a board has no seat to call either.
-    long long seat =
-        (static_cast<long long>(CSeat_const::dealer_of_board(boardNum)) + static_cast<long long>(m_vecBid.size())) % 4;
+    long long seat = (static_cast<long long>(CSeat_const::dealer_of_board(boardNum)) +
+                      static_cast<long long>(m_vecBid.size())) %
+                     4;
     return static_cast<int>(seat);
 }
 

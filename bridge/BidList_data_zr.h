@@ -12,7 +12,7 @@
 // ReceiveOneBid does not check anything: the tray appends what the server
 // returns, and callers ask IsYouXiaoBid before they offer or send a call.
 class BidList_data_zr {
-  public:
+public:
     // The longest legal auction: three passes, then 1♣ to 7NT each doubled
     // and redoubled with passes between, then the three final passes.
     static constexpr int kMaxCalls = 319;
@@ -59,7 +59,7 @@ class BidList_data_zr {
 
     std::vector<BidOne_data_zr> m_vecBid;
 
-  private:
+private:
     // Index of the last call that is not a pass, -1 when there is none.
     int index_last_call() const;
 };

@@ -5,7 +5,7 @@
 // One call of a bidding: its code, the two alert marks and when it was added
 // to the list on this terminal (the server keeps its own times).
 class BidOne_data_zr final {
-  public:
+public:
     BidOne_data_zr();
 
     virtual char get_charBidValue() const { return charBidValue; }

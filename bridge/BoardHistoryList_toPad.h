@@ -8,9 +8,9 @@
 // The results of the boards this table has played, for the players to check
 // (answer 115). The record is the array under key 85 itself.
 class BoardHistoryList_toPad final {
-  public:
+public:
     class BoardHistory_one final {
-      public:
+    public:
         virtual int get_iBoardNum() const { return iBoardNum; }
         virtual void set_iBoardNum(int v) { iBoardNum = v; }
         virtual std::string get_strDeclarer_Contract_Result() const {

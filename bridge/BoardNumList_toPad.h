@@ -9,7 +9,7 @@
 // The boards of the current round at this table, in the server's order, each
 // with whether it may be entered, and the four players (answer 111, key 85).
 class BoardNumList_toPad final {
-  public:
+public:
     BoardNumList_toPad() = default;
     BoardNumList_toPad(const BoardNumList_toPad& other) = default;
     BoardNumList_toPad& operator=(const BoardNumList_toPad& other) = default;

@@ -12,7 +12,7 @@
 // the empty text, not the constructor's value: a record without key 13 has
 // declarer 0 (North). That is why -1 and 7 are always written explicitly.
 class BoardOne_InputData final {
-  public:
+public:
     // iResult_Contract of a board whose result is not entered.
     static constexpr int kNoResult = 7;
 

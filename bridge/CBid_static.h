@@ -7,7 +7,7 @@
 // 71 name a cancelled contract and are never bids; 0 is no call at all.
 // These numbers are on the wire and must not be renumbered.
 class CBid_static {
-  public:
+public:
     static constexpr char kFirstBid = 32;  // 1♣
     static constexpr char kLastBid = 66;   // 7NT
     static constexpr char kPass = 67;

@@ -5,7 +5,7 @@
 // Suits, ranks and the one-byte card code 48 + 13 * suit + (rank - 2): the
 // 52 cards are '0' (club two) to 'c' (spade ace); 47 ('/') is no card.
 class CCard_brg {
-  public:
+public:
     static constexpr char kNoCard = 47;
     static constexpr char kFirstCard = 48;  // club two
     static constexpr char kLastCard = 99;   // spade ace
@@ -13,7 +13,7 @@ class CCard_brg {
     // Suit numbers 0 clubs, 1 diamonds, 2 hearts, 3 spades; 4 is no trump,
     // which only a bid can name.
     class SuitID {
-      public:
+    public:
         static constexpr int kClub = 0;
         static constexpr int kDiamond = 1;
         static constexpr int kHeart = 2;
@@ -25,7 +25,7 @@ class CCard_brg {
 
     // Ranks 2..14 with 11..14 the jack, queen, king and ace.
     class Rank_card {
-      public:
+    public:
         static std::string Rank_to_Text(int rank);
     };
 

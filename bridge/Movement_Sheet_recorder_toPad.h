@@ -8,9 +8,9 @@
 // The movement sheet of one round, one row per table (answer 103). The record
 // is the array under key 85 itself.
 class Movement_Sheet_recorder_toPad final {
-  public:
+public:
     class Table_Movement_Sheet_toPad final {
-      public:
+    public:
         virtual std::string get_strHomeTeam_Pair0_Indi0() const { return strHomeTeam_Pair0_Indi0; }
         virtual void set_strHomeTeam_Pair0_Indi0(const std::string& v) {
             strHomeTeam_Pair0_Indi0 = v;

@@ -9,7 +9,7 @@
 // The line-up form of the table (answer 121, key 85): who sits where now, the
 // two teams and the players of each to choose from.
 class Set_Line_up_toPad final {
-  public:
+public:
     Set_Line_up_toPad() = default;
     Set_Line_up_toPad(const Set_Line_up_toPad& other) = default;
     Set_Line_up_toPad& operator=(const Set_Line_up_toPad& other) = default;

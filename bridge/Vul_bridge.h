@@ -4,6 +4,6 @@
 // 1 North-South, 2 East-West, 3 both. The terminal never derives them from
 // the board number, since events use different cycles.
 class Vul_bridge {
-  public:
+public:
     static bool IsHaveVul(int seat, int vul);
 };

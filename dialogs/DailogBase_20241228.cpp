@@ -50,8 +50,8 @@ Button_bb* DailogBase_20241228::GetButton_OK() {
 
 Button_bb* DailogBase_20241228::GetButton_cancel() {
     if (!m_pButtonCancel) {
-        m_pButtonCancel = Button_bb::CreateButton_20190721("image/button_back_blue.png",
-                                                           "Cancel", 0, this, nullptr);
+        m_pButtonCancel = Button_bb::CreateButton_20190721("image/button_back_blue.png", "Cancel",
+                                                           0, this, nullptr);
         if (m_pButtonCancel) {
             m_pButtonCancel->add_touch_event_listener(
                 [this](engine::Button*, engine::TouchEventType event) {

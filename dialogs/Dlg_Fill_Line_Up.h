@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-
 #include <string>
 
 #include "dialogs/DailogBase_20220905.h"

@@ -12,4 +12,6 @@ std::string CommMsg_kk::getTitle_Varnol(int languageCode, bool withVersion) cons
     return title;
 }
 
-std::string CommMsg_kk::getIP_zrServer() const { return TT_DEFAULT_SERVER_IP; }
+std::string CommMsg_kk::getIP_zrServer() const {
+    return TT_DEFAULT_SERVER_IP;
+}

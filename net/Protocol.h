@@ -87,11 +87,11 @@ constexpr int kJoinCode = 2;
 constexpr int kLanguage = 97;  // 1 English; absent for Chinese
 
 // Shared by several messages.
-constexpr int kRecord = 85;       // a record (or a list of records) as a sub-object
+constexpr int kRecord = 85;  // a record (or a list of records) as a sub-object
 constexpr int kTdPassword = 23;
-constexpr int kBoardNum = 25;     // an int everywhere but in 193
-constexpr int kBoardRange = 25;   // 193: the boards as a range text ("1~3,5")
-constexpr int kUserNotes = 92;    // 111, 141 answers: a text for the players
+constexpr int kBoardNum = 25;    // an int everywhere but in 193
+constexpr int kBoardRange = 25;  // 193: the boards as a range text ("1~3,5")
+constexpr int kUserNotes = 92;   // 111, 141 answers: a text for the players
 
 // 103 movement sheet.
 constexpr int kRound = 12;
@@ -130,10 +130,10 @@ constexpr int kInputResult = 16;
 // 151 bid, 153 undo, 155 partner alert, 159 bid list.
 constexpr int kBid = 27;
 constexpr int kOwnAlert = 82;
-constexpr int kBidding = 83;          // 151: the bidding before this call
+constexpr int kBidding = 83;  // 151: the bidding before this call
 constexpr int kFastUndo = 82;
 constexpr int kSeat = 14;
-constexpr int kBidListTimes = 83;     // 159: "call time;call time;..."
+constexpr int kBidListTimes = 83;  // 159: "call time;call time;..."
 
 // 193 clear input.
 constexpr int kClearBids = 82;

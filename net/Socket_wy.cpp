@@ -76,8 +76,8 @@ void Socket_wy::_Thread_receiveSocket(engine::TcpClientSocket::Reader reader,
             // allocation and no copy between the read and the message.
             int n = 0;
             const RecvRemain_buffer_wy::Received got = pending.receive_with(
-                kReadChunk, [&connection](char* space, int room) { return connection.read(space, room); },
-                &n);
+                kReadChunk,
+                [&connection](char* space, int room) { return connection.read(space, room); }, &n);
             if (n <= 0) break;
             if (got == RecvRemain_buffer_wy::Received::Partial) continue;
             SendRcvBinary_onePacket_wy packet;

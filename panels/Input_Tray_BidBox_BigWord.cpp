@@ -78,9 +78,9 @@ engine::CheckBox* Input_Tray_BidBox_BigWord::getCheckBox_Suit(int strain) {
     if (strain < 0 || strain > 4) return nullptr;
     const std::string base = "image/bidbox_big/suit_" + std::to_string(strain);
     const bool made = static_cast<bool>(m_pSuits[static_cast<std::size_t>(strain)]);
-    engine::CheckBox* box = make_box(m_pSuits[static_cast<std::size_t>(strain)], base + "_off.png",
-                                     base + "_on.png", strain, strain + 100,
-                                     CCard_brg::SuitID::GetText_suit(strain, true));
+    engine::CheckBox* box =
+        make_box(m_pSuits[static_cast<std::size_t>(strain)], base + "_off.png", base + "_on.png",
+                 strain, strain + 100, CCard_brg::SuitID::GetText_suit(strain, true));
     if (box != nullptr && !made) {
         box->add_event_listener(
             [this](engine::CheckBox* sender, engine::CheckBoxEvent) { onChangedSel_Suit(sender); });

@@ -68,6 +68,15 @@ configure() {
   cmake --build "$dir" -j "$jobs" --target $targets
 }
 
+# Formatting is checked first and counted like a test: a tree that differs
+# from .clang-format fails the command, but the builds still run and report.
+echo "== format"
+if scripts/format.sh --check; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1))
+fi
+
 echo "== plain build"
 configure build all
 run_ctest build

@@ -198,12 +198,12 @@ AccessGuard::RecorderAccess AccessGuard::check_recorder(int recorder, int table,
         } else {
             // Only an address new to the list is news: a device that keeps
             // asking from one address is reported once.
-            new_asker = "recorder " + std::to_string(recorder) + " (" + table_name(table) +
-                        ") asked for from " + address_name(address) + " but bound to " +
-                        address_name(it->second.address) + ": " +
-                        (options_.recorder_conflicts_warn_only ? "served (warning only)"
-                                                               : "refused") +
-                        "; the TD can release the recorder";
+            new_asker =
+                "recorder " + std::to_string(recorder) + " (" + table_name(table) +
+                ") asked for from " + address_name(address) + " but bound to " +
+                address_name(it->second.address) + ": " +
+                (options_.recorder_conflicts_warn_only ? "served (warning only)" : "refused") +
+                "; the TD can release the recorder";
             if (c.askers.size() >= kConflictAddresses) c.askers.pop_back();
         }
         ++latest.requests;

@@ -105,8 +105,8 @@ ConsoleServer::ConsoleServer(boost::asio::io_context& io, const EventConfig& eve
                              RequestHandler& handler, AccessGuard& guard, LiveFeed& feed,
                              ConsoleView& view, RequestLog& log, ConsoleOptions options)
     : hosts_(console_hosts(options)),
-      sessions_(event.td_password, guard), context_{event, handler, guard,    feed,
-                                                    view,  log,     sessions_} {
+      sessions_(event.td_password, guard),
+      context_{event, handler, guard, feed, view, log, sessions_} {
     add_routes();
     http_ = std::make_unique<ConsoleHttp>(
         io, std::move(options), [this](const ConsoleRequest& req) { return dispatch(req); },
@@ -284,8 +284,10 @@ void ConsoleServer::add_hand_records(HandRecords& records) {
 ConsoleResponse ConsoleServer::log_in(const ConsoleRequest& req) {
     // An address line ends up in histories, proxies' logs and the Referer:
     // a password there is refused unjudged, so that nobody learns to send it.
-    if (!form_field(req.query, "password").empty() || req.query.find("password=") != std::string::npos) {
-        return ConsoleResponse::refusal(400, "Send the password in the form, never in the address.");
+    if (!form_field(req.query, "password").empty() ||
+        req.query.find("password=") != std::string::npos) {
+        return ConsoleResponse::refusal(400,
+                                        "Send the password in the form, never in the address.");
     }
     const auto login = sessions_.log_in(req.form_value("password"), req.peer);
     switch (login.verdict) {

@@ -31,8 +31,8 @@ public:
     enum class Verdict { Accepted, Wrong, Delayed, LockedOut };
     struct Login {
         Verdict verdict = Verdict::Wrong;
-        std::string token;              // Accepted: the session cookie's value
-        std::chrono::seconds wait{0};   // Delayed: until the next try is judged
+        std::string token;             // Accepted: the session cookie's value
+        std::chrono::seconds wait{0};  // Delayed: until the next try is judged
     };
 
     ConsoleSessions(std::string td_password, AccessGuard& guard)

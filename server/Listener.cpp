@@ -426,15 +426,15 @@ void Listener::batch_loop() {
         // the requests. The loop's thread then starts each answer on its
         // connection's strand, at once where the strand is idle.
         log_.requests(requests, answers);
-        boost::asio::post(net_->io, [batch = std::move(batch),
-                                     answers = std::move(answers)]() mutable {
-            for (std::size_t i = 0; i < batch.size() && i < answers.size(); ++i) {
-                const std::shared_ptr<Connection>& c = batch[i].connection;
-                boost::asio::dispatch(c->executor(), [c, h = std::move(answers[i])]() mutable {
-                    c->handle_answer(std::move(h));
-                });
-            }
-        });
+        boost::asio::post(
+            net_->io, [batch = std::move(batch), answers = std::move(answers)]() mutable {
+                for (std::size_t i = 0; i < batch.size() && i < answers.size(); ++i) {
+                    const std::shared_ptr<Connection>& c = batch[i].connection;
+                    boost::asio::dispatch(c->executor(), [c, h = std::move(answers[i])]() mutable {
+                        c->handle_answer(std::move(h));
+                    });
+                }
+            });
     }
 }
 

@@ -131,8 +131,7 @@ std::vector<int> howell_stations(const HowellSeats& h, bool distinct_only, bool 
 
 // A seating on the circle other than the plain one, with distinct
 // stations (in a row, when asked).
-bool howell_seats_for(int tables, bool in_a_row, HowellSeats* seats,
-                      std::vector<int>* stations) {
+bool howell_seats_for(int tables, bool in_a_row, HowellSeats* seats, std::vector<int>* stations) {
     const int m = 2 * tables - 1;
     HowellSeats h;
     h.ns = {0};
@@ -251,8 +250,8 @@ Plan howell(int tables) {
     p.entrants = 2 * tables;
     HowellSeats seats = circle_seats(tables);
     std::vector<int> station = howell_stations(seats, false, false);
-    const bool shared = std::set<int>(station.begin(), station.end()).size() <
-                        static_cast<std::size_t>(tables);
+    const bool shared =
+        std::set<int>(station.begin(), station.end()).size() < static_cast<std::size_t>(tables);
     if (shared && !howell_without_relay(tables, &seats, &station)) {
         if (auto rounds = howell_last_round_relay(seats)) {
             p.rounds = std::move(*rounds);

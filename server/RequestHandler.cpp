@@ -161,7 +161,9 @@ bool RequestHandler::handle_one(const IncomingRequest& in, HandledRequest* out) 
     const std::string n = std::to_string(recorder);
     const AccessGuard::RecorderAccess access = guard_.check_recorder(recorder, c.table, in.peer);
     if (access == AccessGuard::RecorderAccess::Blocked) {
-        refuse(c, "此设备已被裁判禁用, 请找裁判.||The TD has blocked this device; please call the TD.||<其它>",
+        refuse(c,
+               "此设备已被裁判禁用, 请找裁判.||The TD has blocked this device; please call the "
+               "TD.||<其它>",
                "address blocked by the TD");
         return true;
     }
@@ -545,8 +547,7 @@ void RequestHandler::on_call_td(Context& c) {
         case Storage::TdCallRecord::AlreadyOpen:
             // The players see the same note as for the first call: the TD is
             // on the way either way, and the terminal shows no error.
-            answer_note(c, "已呼叫裁判.||The TD has been called.||<其它>",
-                        "TD already called");
+            answer_note(c, "已呼叫裁判.||The TD has been called.||<其它>", "TD already called");
             return;
         case Storage::TdCallRecord::Added:
             td_calls_.push_back(c.table);

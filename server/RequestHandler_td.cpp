@@ -67,8 +67,7 @@ TdActionResult RequestHandler::run_td_action(int table, int message,
     }
     result.done = handled.outcome == Outcome::Accepted;
     if (!result.done) {
-        result.text =
-            JsonFunc_std::GetValue_str(&handled.answer, CommMsg_base::jsonkey_NotesText);
+        result.text = JsonFunc_std::GetValue_str(&handled.answer, CommMsg_base::jsonkey_NotesText);
     }
     if (result.done) changes_.push_back(TableChange{table, message, 0, Outcome::Accepted});
     report_changes();
@@ -86,8 +85,9 @@ TdActionResult RequestHandler::td_clear(int table, const std::string& boards, bo
 
 TdActionResult RequestHandler::td_cancel(int table, const std::string& boards) {
     std::string done;
-    TdActionResult r = run_td_action(
-        table, msg::kClearInput, [&](Context& c) { clear_or_cancel(c, boards, true, false, &done); });
+    TdActionResult r = run_td_action(table, msg::kClearInput, [&](Context& c) {
+        clear_or_cancel(c, boards, true, false, &done);
+    });
     if (r.done) r.text = "Table " + std::to_string(table) + ": " + done + ".";
     return r;
 }
@@ -100,7 +100,8 @@ TdActionResult RequestHandler::td_acknowledge_call(int table) {
         }
         accept(c, "TD call acknowledged");
     });
-    if (r.done) r.text = "Table " + std::to_string(table) + ": the call for the TD is acknowledged.";
+    if (r.done)
+        r.text = "Table " + std::to_string(table) + ": the call for the TD is acknowledged.";
     return r;
 }
 
@@ -188,8 +189,8 @@ TdActionResult RequestHandler::td_hand_recorder(int recorder, const std::string&
     if (guard_.hand_recorder(recorder, table, *to) == AccessGuard::HandOutcome::SameHolder) {
         return action_result(false, "Recorder " + n + " is already handed to " + *to + ".");
     }
-    return action_result(true, "Recorder " + n + " is handed to " + *to +
-                                   ": every other address is refused it.");
+    return action_result(
+        true, "Recorder " + n + " is handed to " + *to + ": every other address is refused it.");
 }
 
 TdActionResult RequestHandler::td_release_recorder(int recorder) {
@@ -207,7 +208,8 @@ TdActionResult RequestHandler::td_block_address(const std::string& address) {
     if (!a) return action_result(false, "\"" + address.substr(0, 60) + "\" is not an address.");
     std::lock_guard<std::mutex> lock(mutex_);
     if (guard_.own_address(*a)) {
-        return action_result(false, "Address " + *a + " is the console's own machine: it cannot be blocked.");
+        return action_result(
+            false, "Address " + *a + " is the console's own machine: it cannot be blocked.");
     }
     if (guard_.address_blocked(*a)) {
         return action_result(false, "Address " + *a + " is blocked already.");
@@ -216,14 +218,15 @@ TdActionResult RequestHandler::td_block_address(const std::string& address) {
         return action_result(false, kNotWritten);
     }
     guard_.block_address(*a);
-    return action_result(true, "Address " + *a +
-                                   " is blocked: its terminals and its console are refused.");
+    return action_result(
+        true, "Address " + *a + " is blocked: its terminals and its console are refused.");
 }
 
 TdActionResult RequestHandler::td_unblock_address(const std::string& address) {
     const std::string a = canonical_address(address).value_or(address.substr(0, 60));
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!guard_.address_blocked(a)) return action_result(false, "Address " + a + " is not blocked.");
+    if (!guard_.address_blocked(a))
+        return action_result(false, "Address " + a + " is not blocked.");
     if (!storage_.remove_blocked_address(a)) return action_result(false, kNotWritten);
     guard_.unblock_address(a);
     return action_result(true, "Address " + a + " is unblocked.");

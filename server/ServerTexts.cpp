@@ -79,15 +79,15 @@ std::string ServerTexts::lead_text(char card) {
 
 std::string ServerTexts::adjustment_text(const StoredAdjustment& a) {
     if (a.kind == AdjustmentKind::Artificial) {
-        return "Artificial " + std::to_string(a.ns_percent) + "% / " + std::to_string(a.ew_percent) +
-               "%";
+        return "Artificial " + std::to_string(a.ns_percent) + "% / " +
+               std::to_string(a.ew_percent) + "%";
     }
     StoredResult r;
     r.contract = a.contract;
     r.doubled = a.doubled;
     if (a.contract == CBid_static::kPass) return "Assigned Pass NS 0";
-    return "Assigned " + contract_text(r) + " " + CSeat_const::GetSeatName(a.declarer, false) + " " +
-           CSeat_const::GetText_Result_Contract(a.result, false) + " NS " +
+    return "Assigned " + contract_text(r) + " " + CSeat_const::GetSeatName(a.declarer, false) +
+           " " + CSeat_const::GetText_Result_Contract(a.result, false) + " NS " +
            (a.ns_score > 0 ? "+" : "") + std::to_string(a.ns_score);
 }
 

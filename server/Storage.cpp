@@ -154,7 +154,8 @@ std::unique_ptr<Storage> Storage::open(const std::string& path, std::string* err
     }
     if (*version > kSchemaVersion) {
         if (error != nullptr) {
-            *error = path + ": the database was written by a newer scoring server (schema version " +
+            *error = path +
+                     ": the database was written by a newer scoring server (schema version " +
                      std::to_string(*version) + "; this one knows up to " +
                      std::to_string(kSchemaVersion) + "); it is left as it is";
         }
@@ -577,9 +578,10 @@ bool Storage::acknowledge_td_calls(int table) {
 }
 
 TdCallState Storage::td_call_state(int table) {
-    Statement s(*this,
-                "SELECT COUNT(*), COALESCE(MIN(at), 0) FROM td_calls WHERE table_no = ? AND rowid > "
-                "COALESCE((SELECT upto FROM td_acks WHERE table_no = ?), 0)");
+    Statement s(
+        *this,
+        "SELECT COUNT(*), COALESCE(MIN(at), 0) FROM td_calls WHERE table_no = ? AND rowid > "
+        "COALESCE((SELECT upto FROM td_acks WHERE table_no = ?), 0)");
     s.bind(table).bind(table);
     TdCallState state;
     if (s.row()) {
@@ -602,8 +604,8 @@ bool Storage::remove_recorder_holder(int recorder) {
 }
 
 std::vector<StoredRecorderHolder> Storage::recorder_holders() {
-    Statement s(*this,
-                "SELECT recorder, table_no, address, since FROM recorder_holders ORDER BY recorder");
+    Statement s(
+        *this, "SELECT recorder, table_no, address, since FROM recorder_holders ORDER BY recorder");
     std::vector<StoredRecorderHolder> out;
     while (s.row()) {
         out.push_back({static_cast<int>(s.integer(0)), static_cast<int>(s.integer(1)), s.text(2),
@@ -676,8 +678,8 @@ bool Storage::put_deals(const std::vector<StoredDeal>& deals) {
     if (!exec("SAVEPOINT put_deals")) return false;
     bool ok = exec("DELETE FROM deals");
     for (const StoredDeal& d : deals) {
-        Statement s(*this, std::string("INSERT INTO deals(") + kDealColumns +
-                               ") VALUES(?, ?, ?, ?, ?, ?)");
+        Statement s(
+            *this, std::string("INSERT INTO deals(") + kDealColumns + ") VALUES(?, ?, ?, ?, ?, ?)");
         ok = ok && s.bind(d.board)
                        .bind(d.deal)
                        .bind(d.dealt ? 1 : 0)

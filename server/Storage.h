@@ -95,7 +95,7 @@ struct OpenedBoard {
 // A board's deal and, once the solver has run, its double-dummy analysis.
 struct StoredDeal {
     int board = 0;
-    std::string deal;  // PBN deal notation, North first
+    std::string deal;    // PBN deal notation, North first
     bool dealt = false;  // dealt by this server rather than imported
     // 20 hexadecimal digits (seat N E S W, then strain C D H S NT), empty
     // until analysed.

@@ -18,13 +18,11 @@ public:
     enum class PictureKind { Files };
 
     static Button_bb* create_bb(const std::string& normal, const std::string& pressed,
-                                const std::string& disabled,
-                                PictureKind kind = PictureKind::Files);
+                                const std::string& disabled, PictureKind kind = PictureKind::Files);
     // Makes the button and adds it to `target` with z-order 99; null (and
     // nothing added) when the picture cannot be loaded.
-    static Button_bb* CreateButton_20190721(const std::string& picture,
-                                            const std::string& title, int tag,
-                                            engine::Node* target, SEL_CallFuncInt handler);
+    static Button_bb* CreateButton_20190721(const std::string& picture, const std::string& title,
+                                            int tag, engine::Node* target, SEL_CallFuncInt handler);
 
     void Set_SEL_CallFunc_INT(SEL_CallFuncInt handler, engine::Node* target);
     void touchSureButton(engine::Button* sender, engine::TouchEventType event);

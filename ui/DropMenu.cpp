@@ -25,8 +25,8 @@ DropMenu* DropMenu::afxShowMenu(const std::vector<MenuItem_data>& items, engine:
     const engine::Rect screen = PublicFunc_ui::getcalcRect_Screen();
     if (width <= 0) width = 0.6f * std::min(screen.width(), screen.height());
     const float item_height = PublicFunc_ui::getcalc_Height_menuItem();
-    const engine::Size size(width, std::max(item_height,
-                                            item_height * static_cast<float>(items.size())));
+    const engine::Size size(width,
+                            std::max(item_height, item_height * static_cast<float>(items.size())));
     const engine::Rect inner = RectFunc_ui::Rect_add_sub(
         screen, engine::Size(-0.08f * screen.width(), -0.08f * screen.height()));
 
@@ -60,8 +60,8 @@ void DropMenu::on_content_size_changed() {
     if (m_vecButtons.empty()) {
         for (const MenuItem_data& item : m_vecItems) {
             Button_bb* button = Button_bb::CreateButton_20190721(
-                "image/button_back_green.png", item.get_strMenuItem_Text(),
-                item.get_iMenuItem_ID(), this, [this](int id) { OnClickBtn(id); });
+                "image/button_back_green.png", item.get_strMenuItem_Text(), item.get_iMenuItem_ID(),
+                this, [this](int id) { OnClickBtn(id); });
             if (button == nullptr) continue;
             button->set_title_color(engine::Color4B(0, 0, 0, 255));
             if (!item.get_bMenuItem_Enable()) {

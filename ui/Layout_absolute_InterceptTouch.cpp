@@ -11,9 +11,9 @@ engine::Rect Layout_absolute_InterceptTouch::getRect_client_zr() const {
 
 Button_bb* Layout_absolute_InterceptTouch::getBtn_InterceptTouch() {
     if (!m_pBtnInterceptTouch) {
-        m_pBtnInterceptTouch = Button_bb::CreateButton_20190721(
-            "image/dlgback_mask.png", "---------", 1, this,
-            [this](int tag) { OnClick_InterceptTouch(tag); });
+        m_pBtnInterceptTouch =
+            Button_bb::CreateButton_20190721("image/dlgback_mask.png", "---------", 1, this,
+                                             [this](int tag) { OnClick_InterceptTouch(tag); });
         if (m_pBtnInterceptTouch) {
             m_pBtnInterceptTouch->set_local_z_order(0);
             m_pBtnInterceptTouch->set_opacity(static_cast<std::uint8_t>(getOpacity_mask()));
@@ -26,9 +26,9 @@ Button_bb* Layout_absolute_InterceptTouch::getBtn_InterceptTouch() {
 
 Button_bb* Layout_absolute_InterceptTouch::getBtn_Back_dlg() {
     if (!m_pBtnBack) {
-        m_pBtnBack = Button_bb::CreateButton_20190721(
-            getImageFileName_DlgBack(), "---------", 2, this,
-            [this](int tag) { OnClick_InterceptTouch(tag); });
+        m_pBtnBack =
+            Button_bb::CreateButton_20190721(getImageFileName_DlgBack(), "---------", 2, this,
+                                             [this](int tag) { OnClick_InterceptTouch(tag); });
         if (m_pBtnBack) {
             m_pBtnBack->set_local_z_order(1);
             m_pBtnBack->set_title_text("codding");

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/scene/Ref.h"
 #include "engine/base/Geometry.h"
+#include "engine/scene/Ref.h"
 #include "ui/Button_bb.h"
 #include "ui/Layout_absolute.h"
 

@@ -9,7 +9,7 @@
 // them scale with the shorter side S of the screen rectangle, so the whole
 // interface grows and shrinks together.
 class PublicFunc_ui {
-  public:
+public:
     // The visible area of the view; on a landscape view only its middle 3:4
     // part, so that the interface keeps a portrait shape.
     static engine::Rect getcalcRect_Screen();

@@ -11,7 +11,7 @@ class Node;
 // Rectangle arithmetic for layouts and the standard dialog rectangles.
 // Rectangles are (x, y, width, height) with (x, y) the lower-left corner.
 class RectFunc_ui {
-  public:
+public:
     // kind > 0: 0.9 of the screen height; 0: square; -2: half a square; any
     // other negative kind: 0.7 of a square. Without noRaise the dialog is
     // lifted towards the top edge.

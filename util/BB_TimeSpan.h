@@ -7,7 +7,8 @@ class BB_TimeSpan {
 public:
     BB_TimeSpan() = default;
     BB_TimeSpan(long days, int hours, int minutes, int seconds)
-        : m_timeSpan(((static_cast<std::int64_t>(days) * 24 + hours) * 60 + minutes) * 60 + seconds) {}
+        : m_timeSpan(((static_cast<std::int64_t>(days) * 24 + hours) * 60 + minutes) * 60 +
+                     seconds) {}
     explicit BB_TimeSpan(std::int64_t seconds) : m_timeSpan(seconds) {}
 
     std::int64_t GetTotalSecond() const { return m_timeSpan; }

@@ -12,8 +12,8 @@ long long Convert_bb::parse_leading_integer(const std::string& text) {
         ++i;
     }
     unsigned long long magnitude = 0;
-    const unsigned long long limit =
-        negative ? static_cast<unsigned long long>(LLONG_MAX) + 1ULL : static_cast<unsigned long long>(LLONG_MAX);
+    const unsigned long long limit = negative ? static_cast<unsigned long long>(LLONG_MAX) + 1ULL
+                                              : static_cast<unsigned long long>(LLONG_MAX);
     bool saturated = false;
     for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
         unsigned digit = static_cast<unsigned>(text[i] - '0');

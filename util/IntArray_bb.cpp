@@ -7,7 +7,8 @@ namespace {
 std::string run_text(const ArrayNum_bb<int>& run) {
     const std::vector<int>& v = run.m_vecNum;
     if (v.size() == 1) return Convert_bb::int_2_string(v.front(), true);
-    return Convert_bb::int_2_string(v.front(), true) + "~" + Convert_bb::int_2_string(v.back(), true);
+    return Convert_bb::int_2_string(v.front(), true) + "~" +
+           Convert_bb::int_2_string(v.back(), true);
 }
 
 void append_field(std::string& out, const std::string& field) {
@@ -41,7 +42,8 @@ std::string IntArray_bb::getTipString() const {
             lastWritten = run.m_vecNum.back() == x;
         }
         append_field(out, run_text(run));
-        if (work.m_vecNum.empty() && !lastWritten) append_field(out, Convert_bb::int_2_string(x, true));
+        if (work.m_vecNum.empty() && !lastWritten)
+            append_field(out, Convert_bb::int_2_string(x, true));
         run.m_vecNum.assign(1, x);
     }
     return out;

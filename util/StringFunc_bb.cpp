@@ -15,7 +15,8 @@ std::string StringFunc_bb::pop_str0(std::string& text, const std::string& separa
     return field;
 }
 
-std::string StringFunc_bb::Get_string_N(const std::string& text, int index, const std::string& separator) {
+std::string StringFunc_bb::Get_string_N(const std::string& text, int index,
+                                        const std::string& separator) {
     if (text.empty() || index < 0 || separator.empty()) return std::string();
     std::string rest = text;
     for (int i = 0;; ++i) {

@@ -6,7 +6,11 @@ namespace {
 Rect g_visible(0, 0, 480, 720);
 }  // namespace
 
-Rect ViewArea::visible() { return g_visible; }
-void ViewArea::set_visible(const Rect& r) { g_visible = r; }
+Rect ViewArea::visible() {
+    return g_visible;
+}
+void ViewArea::set_visible(const Rect& r) {
+    g_visible = r;
+}
 
 }  // namespace engine

@@ -112,8 +112,8 @@ TTF_Font* FontCache::get(const FontFace& face, int pixel_size, int ttf_style) {
         OpenFont& open = it->second;
         if (open.pixel_size != pixel_size) {
             if (TTF_SetFontSize(open.font, pixel_size) != 0) {
-                SDL_Log("font: cannot set %s (face %d) to %d px: %s", face.path.c_str(),
-                        face.index, pixel_size, TTF_GetError());
+                SDL_Log("font: cannot set %s (face %d) to %d px: %s", face.path.c_str(), face.index,
+                        pixel_size, TTF_GetError());
                 return nullptr;
             }
             open.pixel_size = pixel_size;

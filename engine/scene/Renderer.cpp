@@ -174,8 +174,7 @@ void Renderer::draw_texture(SDL_Texture* texture, const AffineTransform& world, 
     if (!texture || local.width() <= 0 || local.height() <= 0 || tint.a == 0) return;
     int tw = 0, th = 0;
     if (SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0 || tw <= 0 || th <= 0) return;
-    if (recording_)
-        record(texture, to_pixels_ * world, local, whole_pixels(source), tint);
+    if (recording_) record(texture, to_pixels_ * world, local, whole_pixels(source), tint);
     if (quarter_turns_ == QuarterTurns::PreTurned) {
         AffineTransform t = to_pixels_ * world;
         const float tiny =

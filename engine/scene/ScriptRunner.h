@@ -31,7 +31,20 @@ class Director;
 class ScriptRunner {
 public:
     struct Command {
-        enum class Kind { Tap, Down, Move, Up, Type, Key, Wait, WaitFor, Advance, Shot, Dump, Quit };
+        enum class Kind {
+            Tap,
+            Down,
+            Move,
+            Up,
+            Type,
+            Key,
+            Wait,
+            WaitFor,
+            Advance,
+            Shot,
+            Dump,
+            Quit
+        };
         Kind kind = Kind::Quit;
         int line = 0;
         Point point;

@@ -46,8 +46,8 @@ protected:
     }
     // A column of a board's stored result.
     int result_column(int table, int board, const std::string& column) const {
-        return stored("SELECT " + column + " FROM results WHERE table_no=" +
-                      std::to_string(table) + " AND board=" + std::to_string(board));
+        return stored("SELECT " + column + " FROM results WHERE table_no=" + std::to_string(table) +
+                      " AND board=" + std::to_string(board));
     }
 
     // Lets the answers arrive and the panels' moves end, and moves the
@@ -89,7 +89,8 @@ protected:
     }
     std::vector<int> board_numbers() const {
         std::vector<int> out;
-        for (const auto& b : scene()->board_buttons()) out.push_back(std::stoi(b->get_title_text()));
+        for (const auto& b : scene()->board_buttons())
+            out.push_back(std::stoi(b->get_title_text()));
         return out;
     }
 

@@ -111,8 +111,7 @@ TEST_F(E2EPanelFaults, ServerDownWhileACallIsSentKeepsItChosenAndSendsItOnceTheS
     settle();
     // North's call, stored before the server went down, is still there.
     EXPECT_EQ(calls_stored(1, 1), 2);
-    EXPECT_EQ(stored("SELECT code FROM calls WHERE table_no=1 AND board=1 AND seq=1"),
-              call(2, 0));
+    EXPECT_EQ(stored("SELECT code FROM calls WHERE table_no=1 AND board=1 AND seq=1"), call(2, 0));
 }
 
 TEST_F(E2EPanelFaults, AServerThatNeverAnswersTheResultLeavesThePanelTickedAndStoresItOnce) {
@@ -187,8 +186,7 @@ TEST_F(E2EPanelFaults, AServerKilledWhileACallWaitsLosesNoStoredCallAndTheCallGo
     ASSERT_TRUE(run_until([&] { return tray()->bid_cards().size() == 3; })) << server_log();
     settle();
     EXPECT_EQ(calls_stored(1, 1), 3);
-    EXPECT_EQ(stored("SELECT code FROM calls WHERE table_no=1 AND board=1 AND seq=2"),
-              call(3, 4));
+    EXPECT_EQ(stored("SELECT code FROM calls WHERE table_no=1 AND board=1 AND seq=2"), call(3, 4));
 }
 
 // A relay in front of the real server: the terminal talks to the scripted
@@ -311,8 +309,9 @@ TEST_F(E2ECutAnswers, ACallWhoseAnswerIsCutOffIsFoundStoredWhenTheBoardIsOpenedA
     EXPECT_FALSE(bid_box()->is_visible());
     choose(call(1, 3));
     ASSERT_TRUE(tap(bid_box()->getBtn_SureSend_bidbox()));
-    ASSERT_TRUE(run_until([&] { return notes_contain("The bidding has changed, please refresh."); }))
-        << server_log();
+    ASSERT_TRUE(run_until([&] {
+        return notes_contain("The bidding has changed, please refresh.");
+    })) << server_log();
     close_notes();
     EXPECT_EQ(calls_stored(1, 1), 1);
     settle();

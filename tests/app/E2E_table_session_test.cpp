@@ -166,8 +166,7 @@ TEST_F(E2ETable, ATrayBoardWithAlertsUndosTheLeadAndTheResult) {
     // North opens 1♣ with an own alert: stored with its mark; East, who
     // faces the tray, acknowledges it before anyone may call again.
     bid(call(1, 0), true);
-    EXPECT_EQ(stored("SELECT code FROM calls WHERE table_no=1 AND board=1 AND seq=0"),
-              call(1, 0));
+    EXPECT_EQ(stored("SELECT code FROM calls WHERE table_no=1 AND board=1 AND seq=0"), call(1, 0));
     EXPECT_EQ(stored("SELECT alert_self FROM calls WHERE table_no=1 AND board=1 AND seq=0"), 1);
     ASSERT_TRUE(tray()->getBtn_SawTheAlert_Seat(1)->is_visible());
     EXPECT_TRUE(tray()->bid_cards()[0]->isVisible_Alert_self());
@@ -185,8 +184,7 @@ TEST_F(E2ETable, ATrayBoardWithAlertsUndosTheLeadAndTheResult) {
     ASSERT_NE(confirm, nullptr);
     shot("03-partner-alert-confirmation");
     ASSERT_TRUE(tap(confirm->GetButton_sure()));
-    ASSERT_TRUE(run_until([&] { return tray()->seats_alert_pd().isContain(2); }))
-        << server().log();
+    ASSERT_TRUE(run_until([&] { return tray()->seats_alert_pd().isContain(2); })) << server().log();
     settle();
     EXPECT_EQ(stored("SELECT alert_pd FROM calls WHERE table_no=1 AND board=1 AND seq=2"), 1);
     EXPECT_TRUE(tray()->bid_cards()[2]->isVisible_Alert_pd());

@@ -3,8 +3,8 @@
 // demo's first round on the tray at the same time, and neither ever sees
 // the other's calls or results. The parent starts the server and the two
 // players, then checks what the server stored for both tables.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,10 +15,10 @@
 
 #include "E2E_fixture.h"
 #include "dialogs/Dlg_HistoryDetailList.h"
-#include "server/Storage.h"
 #include "dialogs/Dlg_InputPWD_TD.h"
 #include "dialogs/History_Row_layout.h"
 #include "engine/scene/EditBox.h"
+#include "server/Storage.h"
 
 extern char** environ;
 
@@ -36,7 +36,9 @@ std::vector<int> auction_of(int table) {
     return {kPass, call(1, 3), kPass, kPass, kPass};
 }
 // Table 1 makes its contract, table 2 one more.
-int result_box_of(int table) { return table == 1 ? 0 : 1; }
+int result_box_of(int table) {
+    return table == 1 ? 0 : 1;
+}
 
 // One table's player, run as a child process of the parent test below.
 class E2ETablePlayer : public E2ETest {
@@ -141,7 +143,7 @@ TEST(E2ETwoTables, TwoTablesPlayTheFirstRoundAtOnceAndNeitherSeesTheOther) {
         dir / ("tt-e2e-table-1-" + std::to_string(::getpid()) + ".log"),
         dir / ("tt-e2e-table-2-" + std::to_string(::getpid()) + ".log")};
     const pid_t players[] = {spawn_player(1, server.address(), logs[0]),
-                              spawn_player(2, server.address(), logs[1])};
+                             spawn_player(2, server.address(), logs[1])};
     for (int i = 0; i < 2; ++i) {
         ASSERT_GT(players[i], 0);
     }
@@ -149,8 +151,8 @@ TEST(E2ETwoTables, TwoTablesPlayTheFirstRoundAtOnceAndNeitherSeesTheOther) {
         int status = 0;
         ASSERT_EQ(::waitpid(players[i], &status, 0), players[i]);
         const std::string log = read_text(logs[i]);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << "table " << i + 1 << ":\n" << log;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "table " << i + 1 << ":\n"
+                                                                   << log;
         // The child ran its test, not nothing.
         EXPECT_NE(log.find("[  PASSED  ] 1 test"), std::string::npos) << log;
         std::filesystem::remove(logs[i]);

@@ -48,7 +48,8 @@ protected:
 
     int shown_contracts(Panel* p) {
         int n = 0;
-        for (int code = CBid_static::kFirstBid; code <= kPass; ++code) n += shown(p->getCheckBox_contract(code));
+        for (int code = CBid_static::kFirstBid; code <= kPass; ++code)
+            n += shown(p->getCheckBox_contract(code));
         return n;
     }
     int shown_among(Panel* p, engine::CheckBox* (Panel::*get)(int), int from, int to) {

@@ -63,7 +63,6 @@ protected:
         close_notes();
         return line;
     }
-
 };
 
 TEST_F(EntryRealServer, AContractBoardAndATricksBoardAreStoredAndScored) {

@@ -67,13 +67,16 @@ TEST_F(FaultyPeer, MalformedAnswersAreDroppedAndTheTerminalGoesOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        peer().set_responder([&](const Json::Value&) { return ScriptedPeer::Reply{c.bytes, true}; });
+        peer().set_responder([&](const Json::Value&) {
+            return ScriptedPeer::Reply{c.bytes, true};
+        });
         ASSERT_TRUE(run_until([&] { return scene()->pending_answers() == 0; }));
         ASSERT_TRUE(scene()->Send_getBoardNumList(false, false));
         ASSERT_TRUE(run_until([&] { return !scene()->socket().is_open(); }));
         EXPECT_LE(scene()->board_buttons().size(),
                   static_cast<std::size_t>(HelloWorld::kMaxBoardButtons));
-        for (auto* box = find_node("MessageBox_20181012"); box; box = find_node("MessageBox_20181012"))
+        for (auto* box = find_node("MessageBox_20181012"); box;
+             box = find_node("MessageBox_20181012"))
             box->remove_from_parent();
     }
     expect_next_refresh_works();

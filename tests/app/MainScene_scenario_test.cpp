@@ -247,10 +247,9 @@ TEST_F(MainScene, TheMenuOffersTheMainScreenCommandsAndSwitchesTheLanguageAtOnce
     start();
     open_menu();
     shot("menu-open-en");
-    EXPECT_EQ(menu_texts(),
-              (std::vector<std::string>{"Movement (table)", "Fill line-up", "Re check", "Call TD",
-                                        "Clear input", "Cancel timeout board", "▪English",
-                                        "Settings"}));
+    EXPECT_EQ(menu_texts(), (std::vector<std::string>{
+                                "Movement (table)", "Fill line-up", "Re check", "Call TD",
+                                "Clear input", "Cancel timeout board", "▪English", "Settings"}));
     ASSERT_TRUE(tap(find_node("Button", "▪English")));
     EXPECT_EQ(find_node("DropMenu"), nullptr);
     // Chinese is not written: the file has no key 9.
@@ -393,7 +392,8 @@ TEST_F(MainScene, LongNamesFromTheServerAreScaledToFitTheScreen) {
     ASSERT_TRUE(tap(scene()->getButton_Refresh_()));
     ASSERT_TRUE(run_until([&] { return scene()->board_buttons().size() == 1; }));
     const float screen = engine::Director::instance().get_visible_size().width;
-    for (engine::Label* label : {scene()->getLabel_Title_sub_(), scene()->getLabel_TeamName_home()}) {
+    for (engine::Label* label :
+         {scene()->getLabel_Title_sub_(), scene()->getLabel_TeamName_home()}) {
         const engine::Rect box = label->get_world_bounding_box();
         EXPECT_GE(box.min_x(), -0.5f) << label->get_string();
         EXPECT_LE(box.max_x(), screen + 0.5f) << label->get_string();
@@ -405,4 +405,3 @@ TEST_F(MainScene, LongNamesFromTheServerAreScaledToFitTheScreen) {
 
 }  // namespace
 }  // namespace test_support
-

@@ -22,7 +22,7 @@ namespace {
 // Every test works in its own data directory under a fresh temporary
 // directory; the real home is never touched.
 class SettingsFile : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::string pattern = ::testing::TempDir() + "settings_XXXXXX";
         std::vector<char> buf(pattern.begin(), pattern.end());

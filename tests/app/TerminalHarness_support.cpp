@@ -1,11 +1,10 @@
-#include "TerminalHarness.h"
-
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
+#include "TerminalHarness.h"
 #include "app/HelloWorld.h"
 #include "bridge/BoardNumList_toPad.h"
 #include "engine/base/FileUtils.h"
@@ -89,8 +88,8 @@ int TerminalTest::test_index() {
 void TerminalTest::SetUp() {
     address_ = loopback_address();
     ASSERT_TRUE(open_view());
-    data_dir_ = fs::temp_directory_path() /
-                ("tt-" + test_name() + "-" + std::to_string(::getpid()));
+    data_dir_ =
+        fs::temp_directory_path() / ("tt-" + test_name() + "-" + std::to_string(::getpid()));
     fs::remove_all(data_dir_);
     fs::create_directories(data_dir_);
     engine::FileUtils::set_writable_directory(data_dir_.string());

@@ -32,7 +32,9 @@ fs::path bin_directory() {
     return fs::read_symlink("/proc/self/exe", ec).parent_path();
 }
 
-Json::Value read_json(const fs::path& path) { return test_files::read_json_file(path.string()); }
+Json::Value read_json(const fs::path& path) {
+    return test_files::read_json_file(path.string());
+}
 
 std::string text_of_tag(const Json::Value& dump, int tag) {
     for (const Json::Value& e : dump)

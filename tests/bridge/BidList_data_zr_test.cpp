@@ -184,7 +184,7 @@ TEST(BidListDeclarer, FirstToNameTheStrainOnTheDeclaringSide) {
 }
 
 class BidListText : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { util::Clock::set_mode(util::Clock::Mode::Manual); }
     void TearDown() override { util::Clock::reset(); }
 };

@@ -40,7 +40,8 @@ bool start() {
     options.headless = true;
     engine::View::set_default_options(options);
     const fs::path exe = engine::FileUtils::executable_directory();
-    const fs::path data = fs::temp_directory_path() / ("tt-terminal-fuzz-" + std::to_string(getpid()));
+    const fs::path data =
+        fs::temp_directory_path() / ("tt-terminal-fuzz-" + std::to_string(getpid()));
     fs::create_directories(data);
     // A loopback address nothing listens on: a handler that sends is told
     // "cannot connect" at once, as a player would be.

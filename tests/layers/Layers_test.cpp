@@ -225,10 +225,10 @@ TEST(Layers, PlantedIncludesAreFoundAndAllowedOnesAreNot) {
         fs::create_directories(p.parent_path());
         std::ofstream(p, std::ios::app).flush();
     };
-    for (const char* f : {"app/HelloWorld.h", "dialogs/Dlg_Undo.h", "engine/scene/Node.h",
-                          "util/Text.h", "ui/Button_bb.h", "panels/Tray.h", "server/Answer.h",
-                          "bridge/Bid.h", "tests/engine/scene/Support.h", "tests/support/Peer.h",
-                          "tests/app/Peer.h"})
+    for (const char* f :
+         {"app/HelloWorld.h", "dialogs/Dlg_Undo.h", "engine/scene/Node.h", "util/Text.h",
+          "ui/Button_bb.h", "panels/Tray.h", "server/Answer.h", "bridge/Bid.h",
+          "tests/engine/scene/Support.h", "tests/support/Peer.h", "tests/app/Peer.h"})
         touch(root / f);
     std::vector<std::string> expected;
     for (const Plant& p : plants) {

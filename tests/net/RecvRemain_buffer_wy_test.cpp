@@ -233,15 +233,14 @@ TEST_P(RecvBufferInPlace, PacketsReceivedInPlaceComeOutWholeAndInOrder) {
     EXPECT_EQ(buffer.size(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(ReadSizes, RecvBufferInPlace,
-                         ::testing::Values(InPlaceCase{"OneByte", 1}, InPlaceCase{"Odd", 777},
-                                           InPlaceCase{"Chunk", 1024},
-                                           InPlaceCase{"Large", 1 << 20},
-                                           InPlaceCase{"OneLockOneByte", 1, Locking::OnePerRead},
-                                           InPlaceCase{"OneLockOdd", 777, Locking::OnePerRead},
-                                           InPlaceCase{"OneLockLarge", 1 << 20,
-                                                       Locking::OnePerRead}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    ReadSizes, RecvBufferInPlace,
+    ::testing::Values(InPlaceCase{"OneByte", 1}, InPlaceCase{"Odd", 777},
+                      InPlaceCase{"Chunk", 1024}, InPlaceCase{"Large", 1 << 20},
+                      InPlaceCase{"OneLockOneByte", 1, Locking::OnePerRead},
+                      InPlaceCase{"OneLockOdd", 777, Locking::OnePerRead},
+                      InPlaceCase{"OneLockLarge", 1 << 20, Locking::OnePerRead}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RecvBuffer, RoomOfferedOnceTheTotalIsKnownIsTheRestOfThePacket) {
     const int total = 100000;
@@ -277,8 +276,8 @@ TEST(RecvBuffer, ReadsToThePacketsEndKeepItsStorageAsReserved) {
         if (at > 0) {
             ASSERT_EQ(buffer.capacity(), total) << "after " << at << " bytes";
         }
-        const std::size_t n = std::min<std::size_t>({1024, static_cast<std::size_t>(room),
-                                                      packet.size() - at});
+        const std::size_t n =
+            std::min<std::size_t>({1024, static_cast<std::size_t>(room), packet.size() - at});
         std::memcpy(space, packet.data() + at, n);
         buffer.commit_receive(static_cast<int>(n));
         at += n;
@@ -304,8 +303,8 @@ TEST(RecvBuffer, CommitTellsWhetherAPacketIsComplete) {
         {"WholeAndPartOfNext", a + a.substr(0, 3), Received::Packet},
         {"FiveBytesOfTotalSix", make_header(6, 0).substr(0, 5), Received::Partial},
         {"TotalZero", make_header(0, 0), Received::Broken},
-        {"TotalAboveTheBound",
-         make_header(SendRcvBinary_onePacket_wy::kMaxPacketLength + 1, 0), Received::Broken},
+        {"TotalAboveTheBound", make_header(SendRcvBinary_onePacket_wy::kMaxPacketLength + 1, 0),
+         Received::Broken},
     };
     for (const Case& c : cases) {
         RecvRemain_buffer_wy buffer;

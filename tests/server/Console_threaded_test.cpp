@@ -299,7 +299,6 @@ TEST(Console, LoginNeedsTheTdPasswordAndItIsNeverLogged) {
     EXPECT_EQ(log.find("td-demoX"), std::string::npos);
     EXPECT_EQ(log.find(token), std::string::npos);
     EXPECT_EQ(log.find(csrf), std::string::npos);
-
 }
 
 TEST(Console, WrongPasswordsAreSlowedThenLockedOutAndALockoutCanBeLifted) {
@@ -429,7 +428,8 @@ TEST(Console, GuessesSpreadOverAddressesAreCountedForTheEvent) {
     ASSERT_TRUE(console.log_in(&cookie, &csrf));
     const Json::Value state = console.get_json("/api/state", cookie);
     bool shown = false;
-    for (const auto& l : state["guard"]["lockouts"]) shown = shown || l["kind"].asString() == "event";
+    for (const auto& l : state["guard"]["lockouts"])
+        shown = shown || l["kind"].asString() == "event";
     EXPECT_TRUE(shown);
     auto lifted = console.post("/api/lift", "{\"kind\":\"event\"}",
                                {{"Cookie", cookie}, {"X-CSRF-Token", csrf}});
@@ -516,7 +516,8 @@ TEST(Console, DirectorsActionsReachTheTerminals) {
         return false;
     };
     EXPECT_FALSE(board_one_enabled());
-    auto cleared = console.post("/api/clear", "{\"table\":1,\"boards\":\"1\",\"with_bidding\":true}", h);
+    auto cleared =
+        console.post("/api/clear", "{\"table\":1,\"boards\":\"1\",\"with_bidding\":true}", h);
     ASSERT_TRUE(cleared.ok);
     EXPECT_EQ(cleared.status, 200) << cleared.body;
     EXPECT_TRUE(board_one_enabled());
@@ -567,14 +568,17 @@ TEST(Console, TableLockoutsAndRecorderConflictsAreShownAndLifted) {
     EXPECT_EQ(console.post("/api/lift", "{\"kind\":\"table\",\"table\":1}", h).status, 200);
     EXPECT_FALSE(console.table_state(1, cookie)["locked_out"].asBool());
 
-    EXPECT_EQ(guard.check_recorder(2, 2, "127.0.42.98"), server::AccessGuard::RecorderAccess::Allowed);
-    EXPECT_EQ(guard.check_recorder(2, 2, "127.0.42.97"), server::AccessGuard::RecorderAccess::Refused);
+    EXPECT_EQ(guard.check_recorder(2, 2, "127.0.42.98"),
+              server::AccessGuard::RecorderAccess::Allowed);
+    EXPECT_EQ(guard.check_recorder(2, 2, "127.0.42.97"),
+              server::AccessGuard::RecorderAccess::Refused);
     state = console.get_json("/api/state", cookie);
     ASSERT_EQ(state["guard"]["conflicts"].size(), 1u);
     EXPECT_EQ(state["guard"]["conflicts"][0]["other_address"].asString(), "127.0.42.97");
     EXPECT_EQ(console.post("/api/release", "{\"recorder\":2}", h).status, 200);
     EXPECT_EQ(console.get_json("/api/state", cookie)["guard"]["conflicts"].size(), 0u);
-    EXPECT_EQ(guard.check_recorder(2, 2, "127.0.42.97"), server::AccessGuard::RecorderAccess::Allowed);
+    EXPECT_EQ(guard.check_recorder(2, 2, "127.0.42.97"),
+              server::AccessGuard::RecorderAccess::Allowed);
 }
 
 TEST(Console, ResultsAndExportsFromThePage) {
@@ -593,8 +597,7 @@ TEST(Console, ResultsAndExportsFromThePage) {
     auto pbn = c->get("/export/results.pbn", {{"Cookie", cookie}});
     ASSERT_TRUE(pbn.ok);
     EXPECT_EQ(pbn.status, 200);
-    EXPECT_EQ(pbn.header("Content-Disposition"),
-              "attachment; filename=\"Club-teams-demo.pbn\"");
+    EXPECT_EQ(pbn.header("Content-Disposition"), "attachment; filename=\"Club-teams-demo.pbn\"");
     const PbnFile file = read_pbn(pbn.body);
     EXPECT_EQ(file.problem, "");
     ASSERT_EQ(file.games.size(), 2u);
@@ -667,13 +670,15 @@ TEST(Console, EachRequestsOutcomeReachesTheLiveStreamAndTheLogNamesRefusedPeers)
     };
     const Case cases[] = {
         {"a result on a passed-out board", nullptr,
-         [&] { return table.result(1, CBid_static::kPass, 0, kNoSeat, kNoLead, 0); }, Outcome::Refused},
+         [&] { return table.result(1, CBid_static::kPass, 0, kNoSeat, kNoLead, 0); },
+         Outcome::Refused},
         {"the result while results cannot be written",
          "CREATE TRIGGER no_input BEFORE INSERT ON results BEGIN SELECT RAISE(ABORT, 'full'); END",
          [&] { return table.result(1, CBid_static::kPass, 0, kNoSeat, kNoLead, kNoResult); },
          Outcome::StorageFailed},
         {"the result once they can", "DROP TRIGGER no_input",
-         [&] { return table.result(1, CBid_static::kPass, 0, kNoSeat, kNoLead, kNoResult); }, Outcome::Accepted},
+         [&] { return table.result(1, CBid_static::kPass, 0, kNoSeat, kNoLead, kNoResult); },
+         Outcome::Accepted},
         {"a clear with a wrong TD password", nullptr, [&] { return clear("not-it"); },
          Outcome::Refused},
         {"the clear while results cannot be removed",
@@ -791,9 +796,10 @@ TEST(Console, ArtificialScoresInARoundRobinGiveThreeImpsAndTheirVictoryPoints) {
     std::string cookie, csrf;
     ASSERT_TRUE(console.td_logged_in(&cookie, &csrf));
     const HttpHeaders h = td_action(cookie, csrf);
-    for (const char* body :
-         {R"({"table":1,"board":1,"kind":"artificial","ns_percent":60,"ew_percent":40,"reason":"fouled"})",
-          R"({"table":3,"board":1,"kind":"artificial","ns_percent":40,"ew_percent":40,"reason":"both late"})"}) {
+    for (
+        const char* body :
+        {R"({"table":1,"board":1,"kind":"artificial","ns_percent":60,"ew_percent":40,"reason":"fouled"})",
+         R"({"table":3,"board":1,"kind":"artificial","ns_percent":40,"ew_percent":40,"reason":"both late"})"}) {
         const auto res = console.post("/api/adjust", body, h);
         ASSERT_TRUE(res.ok);
         EXPECT_EQ(res.status, 200) << res.body;
@@ -970,4 +976,3 @@ TEST(Console, ThousandsOfAddressesAskingKeepTheConflictsAndEachLiveEventSmall) {
     EXPECT_GE(events, 3u);
     EXPECT_EQ(all.find("\"guard\"", mark), std::string::npos);
 }
-

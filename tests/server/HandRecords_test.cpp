@@ -101,7 +101,8 @@ void play_board_1(HandlerFixture& f) {
     auto send = [&f](const CommMsg_kk& r) { return f.send(r).answer; };
     ScriptedTable<decltype(send)> t(send, 1);
     t.open_board(1);
-    for (char bid : {k1NT, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass}) t.call(1, bid);
+    for (char bid : {k1NT, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass})
+        t.call(1, bid);
     ASSERT_EQ(t.result(1, 0, 0, -1, CCard_brg::kLastCard, 1).Get_yaMsgID(), msg::kBoardList);
 }
 

@@ -90,8 +90,7 @@ std::string error_of(const Json::Value& v) {
 }
 
 // Round 1 results: (table, board, North-South score).
-std::vector<server::StoredResult> round_one(
-    const std::vector<std::tuple<int, int, int>>& scores) {
+std::vector<server::StoredResult> round_one(const std::vector<std::tuple<int, int, int>>& scores) {
     std::vector<server::StoredResult> out;
     for (const auto& [table, board, score] : scores) {
         server::StoredResult r;
@@ -418,9 +417,14 @@ TEST(Movement, RoundRobinRanksTheTeamsByTheVictoryPointsOfTheirMatches) {
     // Round 1: team 4 v team 1 at tables 1-2, team 2 v team 3 at tables 3-4.
     ASSERT_EQ(e.seating(1, 1)->ns_team, "T4");
     ASSERT_EQ(e.seating(1, 3)->ns_team, "T2");
-    const auto report = server::ResultsReport::build(
-        e, round_one({{1, 1, 420}, {2, 1, -50}, {1, 2, 0}, {2, 2, 0}, {3, 1, 100}, {4, 1, 100},
-                      {3, 2, 0}, {4, 2, 0}}));
+    const auto report = server::ResultsReport::build(e, round_one({{1, 1, 420},
+                                                                   {2, 1, -50},
+                                                                   {1, 2, 0},
+                                                                   {2, 2, 0},
+                                                                   {3, 1, 100},
+                                                                   {4, 1, 100},
+                                                                   {3, 2, 0},
+                                                                   {4, 2, 0}}));
     const auto matches = server::RoundRobinRanking::matches(e, report);
     ASSERT_GE(matches.size(), 2u);
     EXPECT_EQ(matches[0].first_imps, 10);  // 470 points
@@ -452,9 +456,8 @@ TEST(Movement, RoundRobinArtificialScoresAreThreeImpsEachAndTheVictoryPointsFoll
         int table, ns, ew;
         int t4_net, t1_net, t4_vps, t1_vps;
     } cases[] = {
-        {1, 60, 40, 3, -3, 1242, 758},  {1, 50, 50, 0, 0, 1000, 1000},
-        {1, 40, 40, -3, -3, 758, 758},  {1, 40, 60, -3, 3, 758, 1242},
-        {1, 60, 60, 3, 3, 1242, 1242},  {2, 60, 40, -3, 3, 758, 1242},
+        {1, 60, 40, 3, -3, 1242, 758}, {1, 50, 50, 0, 0, 1000, 1000}, {1, 40, 40, -3, -3, 758, 758},
+        {1, 40, 60, -3, 3, 758, 1242}, {1, 60, 60, 3, 3, 1242, 1242}, {2, 60, 40, -3, 3, 758, 1242},
         {2, 40, 40, -3, -3, 758, 758},
     };
     for (const auto& c : cases) {
@@ -466,8 +469,8 @@ TEST(Movement, RoundRobinArtificialScoresAreThreeImpsEachAndTheVictoryPointsFoll
         a.ew_percent = c.ew;
         const auto report = server::ResultsReport::build(e, results, {a});
         const auto matches = server::RoundRobinRanking::matches(e, report);
-        const std::string what = std::to_string(c.table) + ": " + std::to_string(c.ns) + "/" +
-                                 std::to_string(c.ew);
+        const std::string what =
+            std::to_string(c.table) + ": " + std::to_string(c.ns) + "/" + std::to_string(c.ew);
         ASSERT_FALSE(matches.empty());
         const auto& m = matches[0];
         ASSERT_EQ(m.first_team, "T4");

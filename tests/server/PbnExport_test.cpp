@@ -40,11 +40,14 @@ HandlerFixture played_event() {
     JsonFunc_std::Add_int_(&alert, 25, 1);
     JsonFunc_std::Add_int_(&alert, 14, 0);
     EXPECT_EQ(f.send(alert).answer.Get_yaMsgID(), 155);
-    for (char bid : {k3NT, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass}) t.call(1, bid);
+    for (char bid : {k3NT, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass})
+        t.call(1, bid);
     EXPECT_EQ(t.result(1, 0, 0, -1, CCard_brg::kLastCard, 1).Get_yaMsgID(), 111);
 
     t.open_board(2);
-    for (char bid : {CBid_static::kPass, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass}) t.call(2, bid);
+    for (char bid :
+         {CBid_static::kPass, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass})
+        t.call(2, bid);
     EXPECT_EQ(t.result(2, 0, 0, -1, CCard_brg::kNoCard, 7).Get_yaMsgID(), 111);
 
     CommMsg_kk cancel = request(193);

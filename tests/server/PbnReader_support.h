@@ -27,12 +27,12 @@ struct PbnGame {
 struct PbnFile {
     std::vector<std::string> comments;  // "%" lines before the first game
     std::vector<PbnGame> games;
-    bool crlf = true;                   // every line ended in CR LF
+    bool crlf = true;  // every line ended in CR LF
     // The file started with the UTF-8 byte order mark; without it the
     // bytes are ISO 8859/1. Either way the values above are UTF-8.
     bool utf8 = false;
-    std::size_t longest_line = 0;       // in bytes, without the line end
-    std::string problem;                // empty when the file read cleanly
+    std::size_t longest_line = 0;  // in bytes, without the line end
+    std::string problem;           // empty when the file read cleanly
 };
 
 PbnFile read_pbn(const std::string& text);

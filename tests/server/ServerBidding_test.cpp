@@ -109,7 +109,8 @@ TEST(ServerBidding, IllegalCallsAreRefusedWithTheBiddingRule) {
 TEST(ServerBidding, CallAfterTheEndOfTheBiddingIsRefused) {
     HandlerFixture f;
     auto t = table_of(f, 1);
-    for (char bid : {k1H, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass}) ASSERT_EQ(t.call(1, bid).Get_yaMsgID(), 151);
+    for (char bid : {k1H, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass})
+        ASSERT_EQ(t.call(1, bid).Get_yaMsgID(), 151);
     EXPECT_EQ(notes(t.call(1, CBid_static::kPass)), "Bidding end!");
 }
 
@@ -133,7 +134,8 @@ TEST(ServerBidding, PartnerAlertMarksThatSeatsLastCall) {
     auto calls = f.storage->calls(1, 2);
     EXPECT_FALSE(calls[0].alert_pd);
     EXPECT_TRUE(calls[2].alert_pd);
-    EXPECT_EQ(record_of(t.open_board(2)).strBidList, std::string({k1C, ' ', CBid_static::kPass, ' ', k2C, '*'}));
+    EXPECT_EQ(record_of(t.open_board(2)).strBidList,
+              std::string({k1C, ' ', CBid_static::kPass, ' ', k2C, '*'}));
 
     CommMsg_kk north = request(155);  // North has not called yet
     JsonFunc_std::Add_int_(&north, 25, 2);

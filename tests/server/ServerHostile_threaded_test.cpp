@@ -318,8 +318,8 @@ TEST(ServerHostile, RepeatedTdCallsAndConfirmationsAddNoRows) {
         int message;
         std::string note;
     };
-    for (const auto& r : {Repeat{181, "The TD has been called."},
-                          Repeat{115, "Results confirmed, thank you."}}) {
+    for (const auto& r :
+         {Repeat{181, "The TD has been called."}, Repeat{115, "Results confirmed, thank you."}}) {
         for (int i = 0; i < 30; ++i) {
             auto a = from_tablet(address, "127.0.160.10", request(r.message));
             ASSERT_TRUE(a);

@@ -173,7 +173,8 @@ TEST(ServerProcess, ExportWritesTheResultsAsCsvAndBadCommandLinesAreRefused) {
     pid_t pid = start_server({"--db", db, "--export", dir.file("out.csv")}, dir.file("log"));
     EXPECT_EQ(WEXITSTATUS(wait_exit(pid)), 0);
     EXPECT_EQ(read_text(dir.file("out.csv")),
-              "round,table,board,contract,declarer,lead,result,ns_score,adjustment\n2,2,9,4H,E,C2,-2,200,\n");
+              "round,table,board,contract,declarer,lead,result,ns_score,adjustment\n2,2,9,4H,E,C2,-"
+              "2,200,\n");
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--event", TT_DEMO_EVENT},
           std::vector<std::string>{"--event", "/nonexistent.json", "--db", db},

@@ -42,7 +42,8 @@ template <typename T>
 void finish_round_one(T& t) {
     for (int board = 1; board <= 8; ++board) {
         t.open_board(board);
-        for (char bid : {k1NT, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass}) t.call(board, bid);
+        for (char bid : {k1NT, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass})
+            t.call(board, bid);
         t.result(board, 0, 0, -1, CCard_brg::kFirstCard, 0);
     }
 }
@@ -63,7 +64,9 @@ TEST(ServerResults, TrayResultTakesTheContractFromTheStoredAuction) {
     HandlerFixture f;
     auto t = table_of(f, 1);
     // Board 5 (dealer N, NS vulnerable): N 4H, E X, pass, pass, pass.
-    for (char bid : {k4H, CBid_static::kDouble, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass}) t.call(5, bid);
+    for (char bid :
+         {k4H, CBid_static::kDouble, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass})
+        t.call(5, bid);
     // The tray sends no contract; whatever a record claims is ignored.
     auto a = t.result(5, k7NT, CBid_static::kRedouble, 3, CCard_brg::kLastCard, -1);
     ASSERT_EQ(a.Get_yaMsgID(), 111);
@@ -88,7 +91,8 @@ TEST(ServerResults, ScoreTextSpeaksTheTerminalsLanguage) {
         return f.send(chinese).answer;
     };
     ScriptedTable<decltype(send)> t(send, 2);
-    for (char bid : {k4H, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass}) t.call(3, bid);  // dealer S
+    for (char bid : {k4H, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass})
+        t.call(3, bid);  // dealer S
     auto a = t.result(3, 0, 0, -1, CCard_brg::kFirstCard, 0);
     EXPECT_EQ(JsonFunc_std::GetValue_str(&a, 92), "牌 3: S 4♥ = 南北 +420");
 }
@@ -96,7 +100,9 @@ TEST(ServerResults, ScoreTextSpeaksTheTerminalsLanguage) {
 TEST(ServerResults, PassedOutTrayBoardScoresZero) {
     HandlerFixture f;
     auto t = table_of(f, 1);
-    for (char bid : {CBid_static::kPass, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass}) t.call(1, bid);
+    for (char bid :
+         {CBid_static::kPass, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass})
+        t.call(1, bid);
     auto a = t.result(1, 0, 0, -1, CCard_brg::kNoCard, 7);
     ASSERT_EQ(a.Get_yaMsgID(), 111);
     EXPECT_EQ(JsonFunc_std::GetValue_str(&a, 92), "Board 1: all pass NS 0");
@@ -105,7 +111,8 @@ TEST(ServerResults, PassedOutTrayBoardScoresZero) {
 
 TEST(ServerResults, InvalidInputIsRefusedAndNothingIsStored) {
     const ResultCase<std::string> cases[] = {
-        {"tray bidding not ended", 1, 0, 0, -1, CCard_brg::kFirstCard, 0, "The bidding has not ended."},
+        {"tray bidding not ended", 1, 0, 0, -1, CCard_brg::kFirstCard, 0,
+         "The bidding has not ended."},
         {"impossible tray result", 2, 0, 0, -1, CCard_brg::kFirstCard, 8, "Impossible result."},
         {"tray lead not a card", 3, 0, 0, -1, 20, 0, "Invalid opening lead."},
         {"tray passed out with a result", 4, 0, 0, -1, CCard_brg::kNoCard, 0,
@@ -116,9 +123,13 @@ TEST(ServerResults, InvalidInputIsRefusedAndNothingIsStored) {
     HandlerFixture f;
     auto t = table_of(f, 1);
     t.call(1, k1NT);
-    for (char bid : {k4S, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass}) t.call(2, bid);
-    for (char bid : {k4S, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass}) t.call(3, bid);
-    for (char bid : {CBid_static::kPass, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass}) t.call(4, bid);
+    for (char bid : {k4S, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass})
+        t.call(2, bid);
+    for (char bid : {k4S, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass})
+        t.call(3, bid);
+    for (char bid :
+         {CBid_static::kPass, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass})
+        t.call(4, bid);
     for (const auto& c : cases) {
         auto a = t.result(c.board, c.contract, c.dbl, c.declarer, c.lead, c.result);
         EXPECT_EQ(a.Get_yaMsgID(), 999) << c.name;
@@ -140,7 +151,8 @@ TEST(ServerResults, ContractAndTricksBoardsAreCheckedAgainstTheirMode) {
         {"fewer than 0 tricks", 10, k3NT, 0, 1, CCard_brg::kLastCard, -10, 999},
         {"result far out of range", 10, k3NT, 0, 1, CCard_brg::kLastCard, 2147483647, 999},
         {"lead none is allowed", 10, k7NT, CBid_static::kRedouble, 2, CCard_brg::kNoCard, 0, 111},
-        {"passed out with double", 11, CBid_static::kPass, CBid_static::kDouble, -1, CCard_brg::kNoCard, 7, 999},
+        {"passed out with double", 11, CBid_static::kPass, CBid_static::kDouble, -1,
+         CCard_brg::kNoCard, 7, 999},
         {"passed out", 11, CBid_static::kPass, 0, -1, CCard_brg::kNoCard, 7, 111},
     };
     HandlerFixture f;
@@ -168,7 +180,7 @@ TEST(ServerResults, TricksBoardsScoreAsAOneLevelContract) {
     auto a = t.result(17, 34, 0, 2, 0, 2);
     ASSERT_EQ(a.Get_yaMsgID(), 111);
     EXPECT_EQ(JsonFunc_std::GetValue_str(&a, 92), "Board 17: S ♥ 9 tricks NS +140");
-    EXPECT_EQ(t.result(18, k4H, 0, 2, 0, 0).Get_yaMsgID(), 999);       // not one-level
+    EXPECT_EQ(t.result(18, k4H, 0, 2, 0, 0).Get_yaMsgID(), 999);                    // not one-level
     EXPECT_EQ(t.result(18, 34, CBid_static::kDouble, 2, 0, 0).Get_yaMsgID(), 999);  // no doubles
 }
 
@@ -205,7 +217,8 @@ TEST(ServerResults, ClearInputDropsResultsAndWithKey82TheBidding) {
     HandlerFixture f;
     auto t = table_of(f, 1);
     for (int board = 1; board <= 3; ++board) {
-        for (char bid : {k1NT, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass}) t.call(board, bid);
+        for (char bid : {k1NT, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass})
+            t.call(board, bid);
         t.result(board, 0, 0, -1, CCard_brg::kFirstCard, 0);
     }
     auto a = f.send(clear("1~2", false, false)).answer;
@@ -241,7 +254,8 @@ TEST(ServerResults, CancelModeMarksBoardsCancelledInTheHistory) {
 TEST(ServerResults, ClearRefusalsChangeNothing) {
     HandlerFixture f;
     auto t = table_of(f, 1);
-    for (char bid : {k1NT, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass}) t.call(1, bid);
+    for (char bid : {k1NT, CBid_static::kPass, CBid_static::kPass, CBid_static::kPass})
+        t.call(1, bid);
     t.result(1, 0, 0, -1, CCard_brg::kFirstCard, 0);
     const std::vector<CommMsg_kk> refused = {
         clear("1", true, false, "wrong"),

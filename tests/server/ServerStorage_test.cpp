@@ -94,8 +94,9 @@ INSERT INTO calls VALUES(2, 5, 0, 36, 1, 0, 100);
 
 // Version 1 had no place for the TD's hand-overs and blocks.
 TEST_F(StorageFile, VersionOneFileGainsTheTdsRecorderListsAndKeepsThem) {
-    run_sql(path_, "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL); "
-                   "PRAGMA user_version = 1;");
+    run_sql(path_,
+            "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT NOT NULL); "
+            "PRAGMA user_version = 1;");
     {
         auto s = server::Storage::open(path_, nullptr);
         ASSERT_TRUE(s);
@@ -165,7 +166,8 @@ TEST_F(StorageFile, EverythingWrittenIsThereAfterReopening) {
     EXPECT_EQ(s->lineup(1, 1)->west, "W");
     EXPECT_EQ(s->opened_at(1, 3), 90);
     EXPECT_EQ(server::CsvExport::to_csv(*s),
-              "round,table,board,contract,declarer,lead,result,ns_score,adjustment\n1,1,3,1NT,S,SA,+1,120,\n");
+              "round,table,board,contract,declarer,lead,result,ns_score,adjustment\n1,1,3,1NT,S,SA,"
+              "+1,120,\n");
 }
 
 TEST_F(StorageFile, DatabaseOfAnotherEventIsRefused) {

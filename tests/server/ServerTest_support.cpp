@@ -50,7 +50,8 @@ server::EventConfig mitchell_event(int tables, const std::string& extra_settings
     for (int t = 1; t <= tables; ++t) {
         const std::string n = std::to_string(t);
         table_list += std::string(t > 1 ? "," : "") + "{\"table\": " + n + "}";
-        recorders += std::string(t > 1 ? "," : "") + "{\"recorder\": " + n + ", \"table\": " + n + "}";
+        recorders +=
+            std::string(t > 1 ? "," : "") + "{\"recorder\": " + n + ", \"table\": " + n + "}";
     }
     const std::string text =
         "{\"name\": \"Club pairs\", \"join_code\": \"DEMO2026\", \"td_password\": \"td-demo\"," +
@@ -94,8 +95,8 @@ std::string notes(const CommMsg_kk& answer) {
 
 ::testing::AssertionResult shows_notice(const CommMsg_kk& answer, const std::string& text) {
     if (answer.Get_yaMsgID() == 999 && notes(answer) == text) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "answer " << answer.Get_yaMsgID() << " \"" << notes(answer)
-                                         << "\", not 999 \"" << text << "\"";
+    return ::testing::AssertionFailure() << "answer " << answer.Get_yaMsgID() << " \""
+                                         << notes(answer) << "\", not 999 \"" << text << "\"";
 }
 
 std::vector<std::pair<int, bool>> boards_of(const CommMsg_kk& answer) {

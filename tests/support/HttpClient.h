@@ -24,7 +24,10 @@ class HttpClient {
 public:
     // `from`, when given, is the local address to connect from.
     HttpClient(std::string address, int port, int timeout_ms = 5000, std::string from = {})
-        : address_(std::move(address)), port_(port), timeout_ms_(timeout_ms), from_(std::move(from)) {}
+        : address_(std::move(address)),
+          port_(port),
+          timeout_ms_(timeout_ms),
+          from_(std::move(from)) {}
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;

@@ -53,9 +53,8 @@ bool RealServer::launch() {
     const std::string log = (dir_ / "server.log").string();
     const std::string db = database().string();
     // No console: servers of parallel tests would all want its default port.
-    std::vector<std::string> args = {binary_,  "--event", event_,  "--db",
-                                     db,       "--listen", address_, "--http",
-                                     "off"};
+    std::vector<std::string> args = {binary_,    "--event", event_,   "--db", db,
+                                     "--listen", address_,  "--http", "off"};
     pid_ = spawn_logged(std::move(args), log, true);
     // Started means listening: poll the port, not a fixed sleep.
     for (int i = 0; pid_ > 0 && i < 400 && !serving_; ++i) {

@@ -67,9 +67,8 @@ void ScriptedPeer::set_responder(Responder responder) {
         return;
     }
     responder_ = [this](const Json::Value& request) {
-        const int id = request.isObject() && request["pub_MsgID"].isInt()
-                           ? request["pub_MsgID"].asInt()
-                           : 0;
+        const int id =
+            request.isObject() && request["pub_MsgID"].isInt() ? request["pub_MsgID"].asInt() : 0;
         std::function<Json::Value(const Json::Value&)> make;
         {
             std::lock_guard<std::mutex> lock(mutex_);

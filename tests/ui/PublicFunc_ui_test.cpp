@@ -37,11 +37,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ScreenCase{Rect(0, 0, 1000, 300), Rect(387.5f, 0, 225, 300)}));
 
 class Metrics : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { saved_ = engine::ViewArea::visible(); }
     void TearDown() override { engine::ViewArea::set_visible(saved_); }
 
-  private:
+private:
     Rect saved_;
 };
 

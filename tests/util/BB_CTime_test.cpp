@@ -76,7 +76,7 @@ TEST(CTime, CopyAndAssignKeepTheTime) {
 }
 
 class ClockDriven : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         util::Clock::reset();
         util::Clock::set_mode(util::Clock::Mode::Manual);
@@ -97,7 +97,7 @@ TEST_F(ClockDriven, CurrentTimeFollowsTheProcessClock) {
 // within two seconds of the last accepted one is ignored, measured as an
 // absolute difference so that a clock set back does not lock the button.
 class PressGuard {
-  public:
+public:
     explicit PressGuard(BB_TimeSpan initial) : initial_(initial) {}
 
     bool press() {
@@ -108,7 +108,7 @@ class PressGuard {
         return true;
     }
 
-  private:
+private:
     BB_TimeSpan initial_;
     std::optional<BB_CTime> last_;
 };

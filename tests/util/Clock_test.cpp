@@ -12,7 +12,7 @@ using namespace std::chrono_literals;
 using util::Clock;
 
 class ClockTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { Clock::reset(); }
     void TearDown() override { Clock::reset(); }
 };

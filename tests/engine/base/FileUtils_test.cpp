@@ -25,7 +25,7 @@ using engine::Language;
 // A fresh directory under the system's temporary directory, removed with
 // everything in it at the end.
 class TempDir {
-  public:
+public:
     TempDir() {
         std::string pattern = ::testing::TempDir() + "fileutils_XXXXXX";
         std::vector<char> buf(pattern.begin(), pattern.end());
@@ -38,13 +38,13 @@ class TempDir {
     }
     const std::string& path() const { return path_; }
 
-  private:
+private:
     std::string path_;
 };
 
 // Saves the environment variables a test changes and puts them back.
 class ScopedEnv {
-  public:
+public:
     explicit ScopedEnv(std::vector<std::string> names) {
         for (const std::string& n : names) {
             const char* v = std::getenv(n.c_str());
@@ -66,7 +66,7 @@ class ScopedEnv {
             ::unsetenv(name);
     }
 
-  private:
+private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
@@ -96,7 +96,7 @@ void put(const std::string& path, const std::string& text, mode_t mode) {
 }
 
 class FileUtilsTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_FALSE(tmp_.path().empty());
         // Nothing here may reach the real home directory.
@@ -253,7 +253,7 @@ struct LanguageCase {
 };
 
 class SystemLanguage : public ::testing::TestWithParam<LanguageCase> {
-  protected:
+protected:
     ScopedEnv env_{{"LC_ALL", "LC_MESSAGES", "LANG"}};
 };
 

@@ -2,7 +2,6 @@
 #include <json/json.h>
 #include <unistd.h>
 
-
 #include "engine/scene/CoreTestSupport.h"
 #include "engine/scene/SceneDump.h"
 #include "engine/scene/ScriptRunner.h"
@@ -62,8 +61,9 @@ TEST(ScriptParse, CommentsBlankLinesAndTypedTextAreReadAsWritten) {
 
 TEST(ScriptParse, WaitForTakesAWordOrAQuotedTextAndAnOptionalTime) {
     ScriptRunner runner(Director::instance());
-    ASSERT_TRUE(runner.parse("waitfor 8\nwaitfor \"Round 1 - Table 1\" 2500  # list\n"
-                             "dump d.json all\n"));
+    ASSERT_TRUE(
+        runner.parse("waitfor 8\nwaitfor \"Round 1 - Table 1\" 2500  # list\n"
+                     "dump d.json all\n"));
     const auto& cmds = runner.commands();
     ASSERT_EQ(cmds.size(), 3u);
     EXPECT_EQ(cmds[0].kind, ScriptRunner::Command::Kind::WaitFor);
@@ -236,10 +236,10 @@ TEST_F(ScriptRunTest, DumpGivesCentresAndNamesAndLeavesTheUnseenOutUnlessAllAreA
         n->set_opacity(opacity);
         scene->add_child(n, 2, tag);
     };
-    add(91, Size(0, 0), Point(10, 10), 255);       // no area
-    add(92, Size(20, 20), Point(10, 10), 0);       // transparent
-    add(93, Size(20, 20), Point(900, 10), 255);    // off the screen
-    add(94, Size(20, 20), Point(10, 10), 255);     // seen
+    add(91, Size(0, 0), Point(10, 10), 255);     // no area
+    add(92, Size(20, 20), Point(10, 10), 0);     // transparent
+    add(93, Size(20, 20), Point(900, 10), 255);  // off the screen
+    add(94, Size(20, 20), Point(10, 10), 255);   // seen
     const Json::Value seen = SceneDump::dump(scene);
     const Json::Value all = SceneDump::dump(scene, true);
     const Json::Value t = entry_with_tag(seen, 7);

@@ -108,11 +108,13 @@ TEST_F(TextTextureTest, AnyTextIsCutToWhatTheViewCanShowBeforeItIsDrawn) {
     for (int i = 0; i < 2000; ++i) lines_text += "x\n";
     const Case cases[] = {
         {"a megabyte on one line", std::string(1 << 20, 'W'), Size()},
-        {"Chinese past the length", [] {
+        {"Chinese past the length",
+         [] {
              std::string t;
              for (int i = 0; i < 100000; ++i) t += "长";
              return t;
-         }(), Size()},
+         }(),
+         Size()},
         {"a megabyte wrapped", std::string(1 << 20, 'W'), Size(200, 0)},
         {"two thousand short lines", lines_text, Size()},
     };
@@ -229,8 +231,8 @@ TEST_F(TextTextureTest, SizesShareOneFontPerFaceAndStyle) {
         TextTexture t;
         t.set_style(style(size));
         t.set_text("Board 12 南北");
-        TTF_Font* f = cache.get(widget_test::test_font(), static_cast<int>(size),
-                                FontWeight::Regular, false);
+        TTF_Font* f =
+            cache.get(widget_test::test_font(), static_cast<int>(size), FontWeight::Regular, false);
         ASSERT_NE(f, nullptr);
         alone.push_back({t.size(), TTF_FontLineSkip(f)});
     }
