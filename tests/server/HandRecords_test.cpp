@@ -251,12 +251,14 @@ TEST(HandRecords, DealingIsRefusedOnceAResultIsInAndItsFileReadsBack) {
     ASSERT_TRUE(records.deal_new(&pbn).done);
     const server::DealImport back = server::PbnDeals::read(pbn, f.event);
     ASSERT_EQ(back.error, "");
+    // The storage is the handler's, which the analysis writes through from
+    // its own thread: the test reads it only once the analysis is idle.
+    records.wait_idle();
     for (const auto& d : f.storage->deals()) {
         EXPECT_TRUE(d.dealt);
         EXPECT_EQ(back.deals.at(d.board).to_pbn(0), d.deal);
+        EXPECT_TRUE(d.analysed()) << d.board;
     }
-    records.wait_idle();
-    for (const auto& d : f.storage->deals()) EXPECT_TRUE(d.analysed()) << d.board;
 
     play_board_1(f);
     const auto before = f.storage->deals();
