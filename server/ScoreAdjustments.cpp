@@ -17,7 +17,7 @@ int seat_of(const std::string& text) {
     const std::string seats = "NESW";
     return text.size() == 1 && seats.find(text[0]) != std::string::npos
                ? static_cast<int>(seats.find(text[0]))
-               : -1;
+               : CSeat_const::kNoSeat;
 }
 
 // "SA" -> the card code; kNoCard for ""; nullopt for anything else.
@@ -73,6 +73,18 @@ std::string score(const EventConfig& event, int board, char bid, char doubled, i
     return "";
 }
 
+// What every adjusted score records: where, which kind, why and when.
+StoredAdjustment adjustment(int table, int board, AdjustmentKind kind, const std::string& reason,
+                            std::int64_t at) {
+    StoredAdjustment a;
+    a.table = table;
+    a.board = board;
+    a.kind = kind;
+    a.reason = reason;
+    a.at = at;
+    return a;
+}
+
 }  // namespace
 
 bool ScoreAdjustments::parse_contract(const std::string& text, char* bid, char* doubled) {
@@ -111,14 +123,9 @@ std::string ScoreAdjustments::artificial(const EventConfig& event, int table, in
             return "An artificial score is 40, 50 or 60 % for each side.";
         }
     }
-    *out = StoredAdjustment{};
-    out->table = table;
-    out->board = board;
-    out->kind = AdjustmentKind::Artificial;
+    *out = adjustment(table, board, AdjustmentKind::Artificial, reason, at);
     out->ns_percent = ns_percent;
     out->ew_percent = ew_percent;
-    out->reason = reason;
-    out->at = at;
     return "";
 }
 
@@ -132,22 +139,17 @@ std::string ScoreAdjustments::assigned(const EventConfig& event, int table, int 
     if (!parse_contract(contract, &bid, &doubled)) {
         return "Write the contract as 4S, 3NTX or Pass.";
     }
-    const int seat = bid == CBid_static::kPass ? -1 : seat_of(declarer);
+    const int seat = bid == CBid_static::kPass ? CSeat_const::kNoSeat : seat_of(declarer);
     int ns_score = 0;
     if (std::string e = score(event, board, bid, doubled, seat, result, &ns_score); !e.empty()) {
         return e;
     }
-    *out = StoredAdjustment{};
-    out->table = table;
-    out->board = board;
-    out->kind = AdjustmentKind::Assigned;
+    *out = adjustment(table, board, AdjustmentKind::Assigned, reason, at);
     out->contract = bid;
     out->doubled = doubled;
     out->declarer = seat;
     out->result = bid == CBid_static::kPass ? 0 : result;
     out->ns_score = ns_score;
-    out->reason = reason;
-    out->at = at;
     return "";
 }
 
