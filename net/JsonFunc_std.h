@@ -53,6 +53,11 @@ public:
 
     // The whole value on one line followed by a line end.
     static std::string to_string(const Json::Value* value);
+    // Appends `value` as JSON without any whitespace. Texts keep their bytes
+    // as they are (only quotes, backslashes and control characters are
+    // escaped), so that a reader gets back exactly the value written, and
+    // nothing is allocated beyond the growth of `out`.
+    static void append_compact(const Json::Value& value, std::string* out);
     // Parses `text` into `value`; on any failure `value` is null. Returns
     // whether the text parsed; the message and record readers ignore it.
     // Comments are allowed and skipped.
