@@ -162,6 +162,16 @@ void JsonFunc_std::AddItem_JsonValue(Json::Value* object, const std::string& key
     if (writable(object)) (*object)[key] = *item;
 }
 
+void JsonFunc_std::AddItem_JsonValue(Json::Value* object, int key, Json::Value&& item) {
+    AddItem_JsonValue(object, key_text(key), std::move(item));
+}
+
+void JsonFunc_std::AddItem_JsonValue(Json::Value* object, const std::string& key,
+                                     Json::Value&& item) {
+    if (item.isNull()) return;
+    if (writable(object)) (*object)[key] = std::move(item);
+}
+
 int JsonFunc_std::GetValue_int(const Json::Value* object, int key, int lo, int hi) {
     (void)hi;
     return int_of(member_at(object, KeyText(key)), lo);

@@ -28,6 +28,10 @@ public:
                                   bool unused = false);
     static void AddItem_JsonValue(Json::Value* object, const std::string& key,
                                   const Json::Value* item, bool unused = false);
+    // The same, taking the item instead of copying it: for a record built
+    // only to be sent.
+    static void AddItem_JsonValue(Json::Value* object, int key, Json::Value&& item);
+    static void AddItem_JsonValue(Json::Value* object, const std::string& key, Json::Value&& item);
 
     static int GetValue_int(const Json::Value* object, int key, int lo = 0, int hi = 0);
     static int GetValue_int(const Json::Value* object, const std::string& key, int lo = 0,
