@@ -169,9 +169,7 @@ public:
     // Runs on the connection's strand.
     void handle_answer(HandledRequest handled) {
         if (state_ == State::Closed) return;
-        SendRcvBinary_onePacket_wy reply;
-        reply.Put_CommMessage(&handled.answer);
-        out_.assign(reply.m_buffer.m_pData, reply.m_buffer.m_pData + reply.m_buffer.m_iLen);
+        SendRcvBinary_onePacket_wy::frame_compact(handled.answer, &out_);
         enter(State::Writing);
         boost::asio::async_write(
             socket_, boost::asio::buffer(out_),
@@ -232,7 +230,8 @@ private:
     // The request being handled; it stays here until its answer is sent.
     CommMsg_kk request_{0};
     std::array<char, 4096> chunk_{};
-    std::vector<char> out_;
+    // The answer on the wire; kept, so that its buffer serves the next one.
+    std::string out_;
     // Its place among the connections that have not sent a whole request;
     // the owner's waiting lock guards it.
     WaitingPlace waiting_at_;

@@ -155,7 +155,8 @@ public:
     std::vector<StoredResult> results(int table);
     // The boards with a result at `table`, played or cancelled: the round a
     // table plays is judged from these on every request, without reading
-    // the results themselves.
+    // the results themselves. Inside a batch they are read once per table
+    // and kept while no other connection writes (see begin_batch).
     std::set<int> boards_with_result(int table);
     std::vector<StoredResult> all_results();
     bool put_result(const StoredResult& result);
@@ -239,6 +240,15 @@ private:
     explicit Storage(sqlite3* db) : db_(db) {}
     class Statement;
     bool exec(const char* sql);
+    // A fixed statement without rows (a savepoint, a commit) run from the
+    // cache of prepared statements: sqlite3_exec compiles it each time, and
+    // every request of a batch takes two of them.
+    bool run_prepared(const char* sql);
+    // SQLite's count of changes to the file, by this connection or any other.
+    unsigned data_version();
+    // What boards_with_result keeps is no longer known to hold.
+    void forget_boards_with_result(int table);
+    void forget_boards_with_result();
     std::optional<int> schema_version();
     bool migrate(const std::string& path, std::string* error);
     // The prepared statement of `sql`, made once and reused.
@@ -246,6 +256,14 @@ private:
 
     sqlite3* db_;
     std::map<std::string, sqlite3_stmt*> statements_;
+    // boards_with_result's answers for the tables read in the batch in hand
+    // or since the last commit of this connection; dropped for a table on
+    // each write to its results, wholly on any rollback, and at the start of
+    // a batch when another connection has committed since (data_version).
+    std::map<int, std::set<int>> boards_with_result_;
+    bool in_batch_ = false;
+    bool version_known_ = false;
+    unsigned version_after_commit_ = 0;
 };
 
 }  // namespace server
