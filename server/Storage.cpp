@@ -9,6 +9,9 @@ namespace server {
 // The statement is the storage's cached one: reset, not finalised, at the end.
 class Storage::Statement {
 public:
+    // `sql` a literal or another text that lives as long as the program:
+    // its address is the key of the statement.
+    Statement(Storage& storage, const char* sql) : stmt_(storage.prepared(sql)) {}
     Statement(Storage& storage, const std::string& sql) : stmt_(storage.prepared(sql)) {}
     ~Statement() {
         if (stmt_ != nullptr) {
@@ -216,6 +219,14 @@ Storage::~Storage() {
     sqlite3_close(db_);
 }
 
+sqlite3_stmt* Storage::prepared(const char* sql) {
+    auto it = fixed_statements_.find(sql);
+    if (it != fixed_statements_.end()) return it->second;
+    sqlite3_stmt* stmt = prepared(std::string(sql));
+    if (stmt != nullptr) fixed_statements_.emplace(sql, stmt);
+    return stmt;
+}
+
 sqlite3_stmt* Storage::prepared(const std::string& sql) {
     auto it = statements_.find(sql);
     if (it != statements_.end()) return it->second;
@@ -397,15 +408,16 @@ std::vector<StoredResult> Storage::results(int table) {
     return out;
 }
 
-std::set<int> Storage::boards_with_result(int table) {
+BoardNumbers Storage::boards_with_result(int table) {
     if (in_batch_) {
         auto kept = boards_with_result_.find(table);
         if (kept != boards_with_result_.end()) return kept->second;
     }
-    Statement s(*this, "SELECT board FROM results WHERE table_no = ?");
+    // The key's order: ascending without a sort.
+    Statement s(*this, "SELECT board FROM results WHERE table_no = ? ORDER BY board");
     s.bind(table);
-    std::set<int> out;
-    while (s.row()) out.insert(static_cast<int>(s.integer(0)));
+    BoardNumbers out;
+    while (s.row()) out.numbers.push_back(static_cast<int>(s.integer(0)));
     if (in_batch_) boards_with_result_[table] = out;
     return out;
 }

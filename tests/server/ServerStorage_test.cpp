@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
+#include <vector>
 
 #include "ServerTest_support.h"
 #include "net/JsonFunc_std.h"
@@ -196,32 +196,33 @@ TEST_F(StorageFile, BoardsWithAResultFollowAnotherWriterAndEveryRollback) {
         r.round = 1;
         return r;
     };
-    using Boards = std::set<int>;
+    using Boards = std::vector<int>;
+    auto boards = [&] { return s->boards_with_result(1).numbers; };
     ASSERT_TRUE(s->begin_batch());
-    EXPECT_EQ(s->boards_with_result(1), Boards{});
+    EXPECT_EQ(boards(), Boards{});
     ASSERT_TRUE(s->commit_batch());
 
     ASSERT_TRUE(other->put_result(result(3)));
     ASSERT_TRUE(s->begin_batch());
-    EXPECT_EQ(s->boards_with_result(1), Boards{3});
+    EXPECT_EQ(boards(), Boards{3});
     ASSERT_TRUE(s->savepoint());
     ASSERT_TRUE(s->put_result(result(4)));
-    EXPECT_EQ(s->boards_with_result(1), (Boards{3, 4}));
+    EXPECT_EQ(boards(), (Boards{3, 4}));
     s->rollback_savepoint();
-    EXPECT_EQ(s->boards_with_result(1), Boards{3});
+    EXPECT_EQ(boards(), Boards{3});
     ASSERT_TRUE(s->put_result(result(5)));
-    EXPECT_EQ(s->boards_with_result(1), (Boards{3, 5}));
+    EXPECT_EQ(boards(), (Boards{3, 5}));
     s->rollback_batch();
 
     ASSERT_TRUE(s->begin_batch());
-    EXPECT_EQ(s->boards_with_result(1), Boards{3});
+    EXPECT_EQ(boards(), Boards{3});
     ASSERT_TRUE(s->clear_boards(1, {3}, false));
-    EXPECT_EQ(s->boards_with_result(1), Boards{});
+    EXPECT_EQ(boards(), Boards{});
     ASSERT_TRUE(s->commit_batch());
     ASSERT_TRUE(other->put_result(result(6)));
-    EXPECT_EQ(s->boards_with_result(1), Boards{6});
+    EXPECT_EQ(boards(), Boards{6});
     ASSERT_TRUE(s->begin_batch());
-    EXPECT_EQ(s->boards_with_result(1), Boards{6});
+    EXPECT_EQ(boards(), Boards{6});
     s->rollback_batch();
 }
 
