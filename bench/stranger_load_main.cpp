@@ -2,23 +2,32 @@
 // outside against the built server process, in one run:
 //  1. a header flood on the console: what eight requests with endless
 //     headers cost the server's memory while held, and after they close;
-//  2. 500 slow console clients (a byte every 4 s) and 500 live-stream
+//  2. what one byte of a slow console client costs the server's CPU; then
+//     500 slow console clients (a byte every 4 s each) and 500 live-stream
 //     subscribers: how long a login takes among them, and the terminals'
-//     request-cycle p99 with that crowd and without it (eight phases,
-//     ABBAABBA). For this part the server runs on cores 0-1, the terminals
-//     on 2-5 and the crowd, a process of its own, on 6-7: the crowd's own
-//     work then does not slow the terminals that measure it;
+//     request-cycle p99 with that crowd and without it, in eight phases
+//     A S Y A A Y S A (A without the crowd). The figure the goal is about
+//     is S, the crowd spread: separate slow clients are not in step, so
+//     each keeps its own phase. Y, the same crowd in step (every slow
+//     client's byte in the same millisecond), is the worst case, reported
+//     beside it. The server, the terminals and the crowd (a process of its
+//     own) each run on cores of their own, by default 0-1, 2-5 and 6-7: the
+//     crowd's own work then does not slow the terminals that measure it.
+//     Each phase plays at tables of its own for about --phase-seconds
+//     (default 1.5), which is shorter than the server's 10 s request
+//     deadline: the slow clients stay connected throughout;
 //  3. 150 addresses holding 30 idle terminal connections each (more than
 //     the server's bound): how many of a fresh address's requests are
 //     answered within 1 s.
 //
-//   stranger_load [SCORING_SERVER]
+//   stranger_load [--server-cpus A-B] [--terminal-cpus A-B] [--crowd-cpus A-B]
+//                 [--phase-seconds S] [SCORING_SERVER]
 //
 // Without an argument it runs this build's server; any scoring-server
 // taking --event, --db, --listen and --http can be measured the same way.
 // Addresses: the server on an address handed out to this run (terminals
 // 9975, console 18460), the idle crowd from 127.0.142.1-150, the fresh
-// tablet from 127.0.143.1, the terminals from 127.1.0.1-24 (sources only
+// tablet from 127.0.143.1, the terminals from 127.1.0.1-216 (sources only
 // that server sees).
 #include <fcntl.h>
 #include <poll.h>
@@ -29,6 +38,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -46,11 +56,19 @@ const std::string kServer = test_support::loopback_address();
 constexpr int kConsolePort = 18460;
 // Two terminals a table.
 constexpr int kTables = 12;
-// The crowd's phases, and the boards each half of the terminals plays in
-// one: a p99 needs some thousand cycles a side to say anything.
+// The crowd's phases: without it, with it spread, with it synchronised,
+// in the order A S Y A A Y S A. Each phase lasts about g_phase_seconds
+// (as many boards as the warm-up's pace gives, at most kMaxBoardsAPhase).
 constexpr int kCrowdPhases = 8;
-constexpr int kBoardsAPhase = 2;
-constexpr int kBoards = 2 * kCrowdPhases * kBoardsAPhase;
+// Each phase, and the warm-up before them, plays at tables of its own, so
+// that every phase meets the same board lists and results as the others.
+constexpr int kEventTables = kTables * (kCrowdPhases + 1);
+// Boards in the round: each half of the terminals takes its boards from
+// its own half. About as many as a round has, since every board list
+// names them all.
+constexpr int kBoards = 64;
+constexpr int kMaxBoardsAPhase = kBoards / 2;
+double g_phase_seconds = 1.5;
 constexpr const char* kTdPassword = "td-demo";
 
 using std::chrono::milliseconds;
@@ -122,7 +140,7 @@ bool send_all(int fd, const std::string& bytes, int timeout_ms) {
 class ServerProcess {
 public:
     ServerProcess(const std::string& binary, const std::filesystem::path& dir) {
-        std::ofstream(dir / "event.json") << load::event_text(kTables, 3, kBoards);
+        std::ofstream(dir / "event.json") << load::event_text(kEventTables, 3, kBoards);
         const std::string event = (dir / "event.json").string();
         const std::string db = (dir / "event.db").string();
         const std::string log = (dir / "server.log").string();
@@ -194,11 +212,24 @@ void header_flood(pid_t server) {
 
 // 2. Slow clients and live-stream subscribers on the console, kept up by one
 // thread: whatever the server closes is opened again (at most once a
-// second each), as a crowd would.
+// second each), as a crowd would. Each slow client sends a byte every 4 s.
+// Spread, as slow clients of their own would, each keeps its own phase:
+// the slow clients open 8 ms apart, and each drips 4 s after its last byte
+// or its opening. Synchronised, all open at once and drip in the same
+// millisecond, the worst case of the same crowd, which no crowd of
+// separate clients keeps up.
 class ConsoleCrowd {
 public:
-    ConsoleCrowd(int slow, int streams, std::string cookie) : cookie_(std::move(cookie)) {
-        for (int i = 0; i < slow; ++i) members_.push_back({Kind::Slow});
+    static constexpr int kDripMs = 4000;
+
+    ConsoleCrowd(int slow, int streams, std::string cookie, bool spread)
+        : cookie_(std::move(cookie)), spread_(spread) {
+        const auto start = load::Clock::now();
+        for (int i = 0; i < slow; ++i) {
+            Member m{Kind::Slow};
+            if (spread_) m.due = start + milliseconds(i * kDripMs / slow);
+            members_.push_back(m);
+        }
         for (int i = 0; i < streams; ++i) members_.push_back({Kind::Stream});
         thread_ = std::thread([this] { run(); });
     }
@@ -220,11 +251,14 @@ private:
         Kind kind;
         int fd = -1;
         load::Clock::time_point opened{};
+        // A slow client's next byte, or its first opening when spread.
+        load::Clock::time_point due{};
         bool got_bytes = false;
     };
 
     void open(Member& m) {
         m.opened = load::Clock::now();
+        m.due = m.opened + milliseconds(kDripMs);
         m.got_bytes = false;
         m.fd = connect_to("", kConsolePort, 1000);
         if (m.fd < 0) return;
@@ -240,33 +274,43 @@ private:
     }
 
     void run() {
-        auto last_drip = load::Clock::now();
+        // In step, the first burst comes a second after the start, once the
+        // crowd is in: each phase with this crowd then holds one.
+        auto last_drip = load::Clock::now() - milliseconds(kDripMs - 1000);
         std::vector<pollfd> polls;
         char sink[16384];
         while (!done_) {
+            const auto now = load::Clock::now();
+            auto next = now + milliseconds(100);
             int connected = 0, streaming = 0;
             for (auto& m : members_) {
-                if (m.fd < 0 && ms_since(m.opened) > 1000) {
-                    if (m.opened != load::Clock::time_point{}) ++reopened_;
+                const bool first = m.opened == load::Clock::time_point{};
+                if (m.fd < 0 && (first ? now >= m.due : ms_since(m.opened) > 1000)) {
+                    if (!first) ++reopened_;
                     open(m);
                 }
+                if (m.fd < 0 && first) next = std::min(next, m.due);
                 connected += m.fd >= 0;
                 streaming += m.fd >= 0 && m.kind == Kind::Stream && m.got_bytes;
             }
             connected_ = connected;
             streaming_ = streaming;
-            const bool drip = ms_since(last_drip) >= 4000;
-            if (drip) last_drip = load::Clock::now();
+            const bool burst = !spread_ && ms_since(last_drip) >= kDripMs;
+            if (burst) last_drip = now;
             polls.clear();
             for (auto& m : members_) {
-                if (m.fd >= 0 && drip && m.kind == Kind::Slow &&
-                    ::send(m.fd, "a", 1, MSG_NOSIGNAL) != 1 && errno != EAGAIN) {
-                    ::close(m.fd);
-                    m.fd = -1;
+                if (m.fd >= 0 && m.kind == Kind::Slow && (spread_ ? now >= m.due : burst)) {
+                    m.due = now + milliseconds(kDripMs);
+                    if (::send(m.fd, "a", 1, MSG_NOSIGNAL) != 1 && errno != EAGAIN) {
+                        ::close(m.fd);
+                        m.fd = -1;
+                    }
                 }
+                if (spread_ && m.fd >= 0 && m.kind == Kind::Slow) next = std::min(next, m.due);
                 polls.push_back({m.fd, POLLIN, 0});
             }
-            if (::poll(polls.data(), polls.size(), 100) <= 0) continue;
+            const auto wait = std::chrono::duration_cast<milliseconds>(next - load::Clock::now());
+            if (::poll(polls.data(), polls.size(), std::max<int>(0, wait.count())) <= 0) continue;
             for (std::size_t i = 0; i < polls.size(); ++i) {
                 Member& m = members_[i];
                 if (m.fd < 0 || polls[i].revents == 0) continue;
@@ -282,6 +326,7 @@ private:
     }
 
     std::string cookie_;
+    const bool spread_;
     std::vector<Member> members_;
     std::thread thread_;
     std::atomic<bool> done_{false};
@@ -297,21 +342,22 @@ std::string log_in() {
     return a.status == 303 ? set.substr(0, set.find(';')) : std::string();
 }
 
-// Both halves of the terminals at once: recorders 1..kTables play
-// `boards` boards from `board`, the next kTables recorders as many from
-// `board + kBoards / 2`, of the same tables.
+// Both halves of the terminals at once, at the kTables tables of `group`
+// (0 for the warm-up): the first recorder of each table plays `boards`
+// boards from 1 + skip, the second as many from kBoards / 2 + 1 + skip.
 // Each terminal connects from its own address, as on an event's network:
 // from one, a terminal's next connection could be counted before the
 // server had seen its last one close, and the address's bound refused it.
-load::Measured terminals(int board, int boards) {
+load::Measured terminals(int group, int boards, int skip = 0) {
+    const int first_table = group * kTables + 1;
     load::Spread own;
     own.own_addresses = true;
     load::Measured halves[2];
     std::thread other([&] {
-        halves[1] = load::run_terminals(kServer, kTables + 1, kTables, board + kBoards / 2, boards,
-                                        true, own);
+        halves[1] = load::run_terminals(kServer, kEventTables + first_table, kTables,
+                                        kBoards / 2 + 1 + skip, boards, true, own);
     });
-    halves[0] = load::run_terminals(kServer, 1, kTables, board, boards, true, own);
+    halves[0] = load::run_terminals(kServer, first_table, kTables, 1 + skip, boards, true, own);
     other.join();
     load::Measured m = halves[0];
     m.add(halves[1]);
@@ -326,21 +372,137 @@ struct CrowdState {
     std::atomic<bool> stop{false};
 };
 
-cpu_set_t cores(int first, int last) {
+struct Cores {
+    int first;
+    int last;
+    std::string text() const {
+        return first == last ? std::to_string(first)
+                             : std::to_string(first) + "-" + std::to_string(last);
+    }
+};
+Cores g_server_cores{0, 1};
+Cores g_terminal_cores{2, 5};
+Cores g_crowd_cores{6, 7};
+
+// "A-B" or "A".
+bool parse_cores(const char* text, Cores* out) {
+    int a = -1, b = -1;
+    const int n = std::sscanf(text, "%d-%d", &a, &b);
+    if (n < 1 || a < 0) return false;
+    if (n == 1) b = a;
+    if (b < a || b >= CPU_SETSIZE) return false;
+    *out = {a, b};
+    return true;
+}
+
+cpu_set_t cores(Cores c) {
     cpu_set_t set;
     CPU_ZERO(&set);
-    for (int c = first; c <= last; ++c) CPU_SET(c, &set);
+    for (int i = c.first; i <= c.last; ++i) CPU_SET(i, &set);
     return set;
 }
 
-// The crowd in a child process on cores 6-7, until `state->stop`.
-pid_t start_crowd(const std::string& cookie, CrowdState* state) {
+// Affinity belongs to each thread: the server's loop and batch threads
+// are pinned one by one, with the threads of this process that measure.
+class Pinned {
+public:
+    Pinned(pid_t server, Cores server_cores, Cores own_cores) {
+        const cpu_set_t s = cores(server_cores);
+        for (pid_t task : tasks(server)) {
+            cpu_set_t was;
+            if (sched_getaffinity(task, sizeof was, &was) == 0) server_was_.push_back({task, was});
+            sched_setaffinity(task, sizeof s, &s);
+        }
+        sched_getaffinity(0, sizeof mine_was_, &mine_was_);
+        const cpu_set_t m = cores(own_cores);
+        sched_setaffinity(0, sizeof m, &m);
+    }
+    ~Pinned() {
+        for (const auto& [task, was] : server_was_) sched_setaffinity(task, sizeof was, &was);
+        sched_setaffinity(0, sizeof mine_was_, &mine_was_);
+    }
+    Pinned(const Pinned&) = delete;
+    Pinned& operator=(const Pinned&) = delete;
+
+    static std::vector<pid_t> tasks(pid_t pid) {
+        std::vector<pid_t> out;
+        std::error_code ec;
+        for (const auto& e :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+            out.push_back(static_cast<pid_t>(std::atol(e.path().filename().c_str())));
+        }
+        return out;
+    }
+
+private:
+    std::vector<std::pair<pid_t, cpu_set_t>> server_was_;
+    cpu_set_t mine_was_;
+};
+
+// The CPU time the server's threads have had, in ns.
+long long cpu_ns(pid_t pid) {
+    long long sum = 0;
+    for (pid_t task : Pinned::tasks(pid)) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(task) +
+                         "/schedstat");
+        long long ns = 0;
+        if (in >> ns) sum += ns;
+    }
+    return sum;
+}
+
+// What one byte of a slow client costs the server: 500 connections with a
+// request begun, then rounds of one byte on each, against as long a quiet
+// window just before.
+void slow_byte_cost(pid_t server) {
+    constexpr int kClients = 500;
+    constexpr int kRounds = 20;
+    constexpr int kRoundMs = 50;
+    Pinned pinned(server, g_server_cores, g_crowd_cores);
+    std::vector<int> fds;
+    for (int i = 0; i < kClients; ++i) {
+        const int fd = connect_to("", kConsolePort, 1000);
+        if (fd < 0) continue;
+        if (send_all(fd, "GET /login HTTP/1.1\r\nHost: slow\r\nX-Slow: ", 1000)) {
+            fds.push_back(fd);
+        } else {
+            ::close(fd);
+        }
+    }
+    std::this_thread::sleep_for(milliseconds(300));
+    auto window = [&](bool drip) {
+        const long long before = cpu_ns(server);
+        for (int r = 0; r < kRounds; ++r) {
+            const auto start = load::Clock::now();
+            if (drip) {
+                for (int fd : fds) ::send(fd, "a", 1, MSG_NOSIGNAL);
+            }
+            std::this_thread::sleep_until(start + milliseconds(kRoundMs));
+        }
+        // The last round's reads.
+        std::this_thread::sleep_for(milliseconds(100));
+        return cpu_ns(server) - before;
+    };
+    const long long quiet = window(false);
+    const long long dripping = window(true);
+    const double bytes = static_cast<double>(fds.size()) * kRounds;
+    std::printf(
+        "slow bytes: %zu clients x %d bytes, a byte on each every %d ms: the server's CPU "
+        "%.1f us a byte (%.1f ms dripping, %.1f ms quiet)\n",
+        fds.size(), kRounds, kRoundMs, bytes > 0 ? (dripping - quiet) / 1e3 / bytes : 0.0,
+        dripping / 1e6, quiet / 1e6);
+    for (int fd : fds) ::close(fd);
+    std::this_thread::sleep_for(milliseconds(300));
+}
+
+// The crowd in a child process on its own cores, until `state->stop`.
+pid_t start_crowd(const std::string& cookie, bool spread, CrowdState* state) {
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
-    const cpu_set_t mine = cores(6, 7);
+    const cpu_set_t mine = cores(g_crowd_cores);
     sched_setaffinity(0, sizeof mine, &mine);
     {
-        ConsoleCrowd crowd(500, 500, cookie);
+        ConsoleCrowd crowd(500, 500, cookie, spread);
         while (!state->stop) {
             state->connected = std::max(state->connected.load(), crowd.connected());
             state->streaming = std::max(state->streaming.load(), crowd.streaming());
@@ -357,34 +519,52 @@ void console_crowd(pid_t server) {
         std::printf("console crowd: the console refused the first login; not measured\n");
         return;
     }
-    cpu_set_t server_was, mine_was;
-    sched_getaffinity(server, sizeof server_was, &server_was);
-    sched_getaffinity(0, sizeof mine_was, &mine_was);
-    const cpu_set_t server_cores = cores(0, 1);
-    const cpu_set_t terminal_cores = cores(2, 5);
-    sched_setaffinity(server, sizeof server_cores, &server_cores);
-    sched_setaffinity(0, sizeof terminal_cores, &terminal_cores);
+    auto pinned = std::make_unique<Pinned>(server, g_server_cores, g_terminal_cores);
     // Shared with the crowd's process.
     void* shared = ::mmap(nullptr, sizeof(CrowdState), PROT_READ | PROT_WRITE,
                           MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (shared == MAP_FAILED) return;
     auto* state = new (shared) CrowdState;
 
-    load::Measured quiet, crowded;
+    // Two warm-up boards, then the pace of the next four sets the boards a
+    // phase.
+    terminals(0, 2);
+    const load::Measured paced = terminals(0, 4, 2);
+    const double board_seconds = std::max(paced.seconds / 4, 1e-3);
+    const int boards = std::clamp(static_cast<int>(std::ceil(g_phase_seconds / board_seconds)), 1,
+                                  kMaxBoardsAPhase);
+
+    enum Mode { kQuiet, kSpread, kSynchronised };
+    const Mode order[kCrowdPhases] = {kQuiet, kSpread,       kSynchronised, kQuiet,
+                                      kQuiet, kSynchronised, kSpread,       kQuiet};
+    load::Measured measured[3];
     std::vector<double> logins_ms;
     int logins_failed = 0;
+    int most_connected = 0, most_streaming = 0;
     long long reopened = 0;
     pid_t crowd = -1;
+    auto stop_crowd = [&] {
+        if (crowd < 0) return;
+        state->stop = true;
+        ::waitpid(crowd, nullptr, 0);
+        reopened += state->reopened;
+        most_connected = std::max(most_connected, state->connected.load());
+        most_streaming = std::max(most_streaming, state->streaming.load());
+        crowd = -1;
+    };
     for (int phase = 0; phase < kCrowdPhases; ++phase) {
-        // ABBA: the crowd stays up across its two phases in a row.
-        const bool with_crowd = (phase + 1) % 4 >= 2;
-        if (with_crowd && crowd < 0) {
+        const Mode mode = order[phase];
+        stop_crowd();
+        if (mode != kQuiet) {
             state->stop = false;
+            state->connected = 0;
             state->streaming = 0;
-            crowd = start_crowd(cookie, state);
-            // The crowd is in once its streams have had their first events.
+            state->reopened = 0;
+            crowd = start_crowd(cookie, mode == kSpread, state);
+            // The crowd is in once every member is connected and its streams
+            // have had their first events.
             const auto start = load::Clock::now();
-            while (ms_since(start) < 8000 && state->streaming < 500) {
+            while (ms_since(start) < 15000 && (state->connected < 1000 || state->streaming < 500)) {
                 std::this_thread::sleep_for(milliseconds(100));
             }
             for (int i = 0; i < 10; ++i) {
@@ -394,41 +574,35 @@ void console_crowd(pid_t server) {
                 logins_failed += in ? 0 : 1;
             }
         }
-        if (!with_crowd && crowd > 0) {
-            state->stop = true;
-            ::waitpid(crowd, nullptr, 0);
-            reopened += state->reopened;
-            crowd = -1;
-        }
-        const load::Measured m = terminals(phase * kBoardsAPhase + 1, kBoardsAPhase);
-        (with_crowd ? crowded : quiet).add(m);
+        measured[mode].add(terminals(phase + 1, boards));
     }
-    if (crowd > 0) {
-        state->stop = true;
-        ::waitpid(crowd, nullptr, 0);
-        reopened += state->reopened;
-    }
-    sched_setaffinity(server, sizeof server_was, &server_was);
-    sched_setaffinity(0, sizeof mine_was, &mine_was);
+    stop_crowd();
+    pinned.reset();
     std::sort(logins_ms.begin(), logins_ms.end());
     const int within = static_cast<int>(std::count_if(logins_ms.begin(), logins_ms.end(),
                                                       [](double ms) { return ms <= 1000; })) -
                        logins_failed;
     std::printf(
-        "console crowd: 500 slow clients + 500 live streams; at most %d of the 1000 "
-        "connected, %d streams receiving, %lld reopened after the server closed them\n",
-        state->connected.load(), state->streaming.load(), reopened);
+        "console crowd: 500 slow clients (a byte every 4 s each) + 500 live streams; at most %d "
+        "of the 1000 connected, %d streams receiving, %lld reopened after the server closed "
+        "them; phases A S Y A A Y S A of %d boards (about %.1f s each)\n",
+        most_connected, most_streaming, reopened, boards, g_phase_seconds);
     std::printf(
         "  logins among them: %zu tries, %d answered within 1 s, %d not logged in within "
         "5 s; p50 %.1f ms, max %.1f ms\n",
         logins_ms.size(), std::max(0, within), logins_failed, load::percentile(logins_ms, 0.5),
         logins_ms.empty() ? 0.0 : logins_ms.back());
-    load::report("terminals, no crowd", quiet);
-    load::report("terminals, crowd", crowded);
+    load::report("terminals, no crowd", measured[kQuiet]);
+    load::report("crowd spread (S)", measured[kSpread]);
+    load::report("crowd in step (Y)", measured[kSynchronised]);
+    const double quiet_p99 = load::percentile(measured[kQuiet].latencies_us, 0.99);
     std::printf(
-        "  terminals' p99 with/without the crowd: %.2fx (goal <= 1.5x; server on cores 0-1, "
-        "terminals 2-5, crowd 6-7)\n",
-        load::percentile(crowded.latencies_us, 0.99) / load::percentile(quiet.latencies_us, 0.99));
+        "  terminals' p99 with/without the crowd: spread %.2fx (goal <= 1.5x), synchronised "
+        "%.2fx; server on cores %s, terminals %s, crowd %s\n",
+        load::percentile(measured[kSpread].latencies_us, 0.99) / quiet_p99,
+        load::percentile(measured[kSynchronised].latencies_us, 0.99) / quiet_p99,
+        g_server_cores.text().c_str(), g_terminal_cores.text().c_str(),
+        g_crowd_cores.text().c_str());
     state->~CrowdState();
     ::munmap(shared, sizeof(CrowdState));
 }
@@ -494,7 +668,7 @@ void idle_flood() {
         bool got = false;
         const int fd = connect_to("127.0.143.1", load::kPort, 1000);
         if (fd >= 0) {
-            CommMsg_kk r = load::base(111, 2 * kTables + 1);
+            CommMsg_kk r = load::base(111, 2 * kEventTables + 1);
             SendRcvBinary_onePacket_wy packet;
             packet.Put_CommMessage(&r);
             const std::string bytes(packet.m_buffer.m_pData, packet.m_buffer.m_iLen);
@@ -549,7 +723,29 @@ int main(int argc, char** argv) {
         limit.rlim_cur = limit.rlim_max;
         setrlimit(RLIMIT_NOFILE, &limit);
     }
-    const std::string binary = argc > 1 ? argv[1] : TT_SCORING_SERVER;
+    std::string binary = TT_SCORING_SERVER;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--phase-seconds" && i + 1 < argc) {
+            g_phase_seconds = std::atof(argv[++i]);
+            continue;
+        }
+        Cores* target = a == "--server-cpus"     ? &g_server_cores
+                        : a == "--terminal-cpus" ? &g_terminal_cores
+                        : a == "--crowd-cpus"    ? &g_crowd_cores
+                                                 : nullptr;
+        if (target != nullptr) {
+            if (i + 1 >= argc || !parse_cores(argv[++i], target)) {
+                std::fprintf(stderr, "stranger_load: %s takes A-B or A\n", a.c_str());
+                return 2;
+            }
+        } else if (a.rfind("--", 0) == 0) {
+            std::fprintf(stderr, "stranger_load: unknown option %s\n", a.c_str());
+            return 2;
+        } else {
+            binary = a;
+        }
+    }
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("tt-stranger-load-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
@@ -565,6 +761,7 @@ int main(int argc, char** argv) {
                 "cycles each a board\n",
                 binary.c_str(), std::thread::hardware_concurrency(), kTables, 2 * kTables);
             header_flood(server.pid());
+            slow_byte_cost(server.pid());
             console_crowd(server.pid());
             idle_flood();
         }

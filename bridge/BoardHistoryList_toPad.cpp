@@ -1,5 +1,7 @@
 #include "bridge/BoardHistoryList_toPad.h"
 
+#include <utility>
+
 #include "net/JsonFunc_std.h"
 
 namespace {
@@ -20,7 +22,7 @@ void BoardHistoryList_toPad::Data_x_Json(Json::Value* value, bool save) {
         for (BoardHistory_one& row : m_vecHistory) {
             Json::Value item(Json::objectValue);
             row_x_json(&item, row, true);
-            value->append(item);
+            value->append(std::move(item));
         }
         return;
     }

@@ -1,5 +1,7 @@
 #include "bridge/BoardNumList_toPad.h"
 
+#include <utility>
+
 #include "net/JsonFunc_std.h"
 
 namespace {
@@ -16,9 +18,9 @@ void BoardNumList_toPad::Data_x_Json(Json::Value* value, bool save) {
             Json::Value item(Json::objectValue);
             J::Add_int_(&item, 7, board);
             J::Add_bool_byINT(&item, 9, enabled);
-            boards.append(item);
+            boards.append(std::move(item));
         }
-        J::AddItem_JsonValue(value, kBoardsKey, &boards);
+        J::AddItem_JsonValue(value, kBoardsKey, std::move(boards));
     } else {
         m_vecBoardNum.clear();
         const Json::Value* boards = J::find_member(value, kBoardsKey);

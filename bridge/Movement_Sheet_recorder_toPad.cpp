@@ -1,5 +1,7 @@
 #include "bridge/Movement_Sheet_recorder_toPad.h"
 
+#include <utility>
+
 #include "net/JsonFunc_std.h"
 
 namespace {
@@ -21,7 +23,7 @@ void Movement_Sheet_recorder_toPad::Data_x_Json(Json::Value* value, bool save) {
         for (Table_Movement_Sheet_toPad& row : m_vecTable) {
             Json::Value item(Json::objectValue);
             row_x_json(&item, row, true);
-            value->append(item);
+            value->append(std::move(item));
         }
         return;
     }

@@ -28,8 +28,30 @@ CommMsg_base& CommMsg_base::operator=(const CommMsg_base& other) {
     return *this;
 }
 
+CommMsg_base::CommMsg_base(CommMsg_base&& other) noexcept
+    : Json::Value(static_cast<Json::Value&&>(other)),
+      m_pBinary(other.m_pBinary),
+      m_iBinaryLen(other.m_iBinaryLen),
+      m_iConnectionTag(other.m_iConnectionTag) {
+    other.m_pBinary = nullptr;
+    other.m_iBinaryLen = 0;
+}
+
+CommMsg_base& CommMsg_base::operator=(CommMsg_base&& other) noexcept {
+    if (this == &other) return *this;
+    Json::Value::operator=(static_cast<Json::Value&&>(other));
+    free_tail();
+    m_pBinary = other.m_pBinary;
+    m_iBinaryLen = other.m_iBinaryLen;
+    m_iConnectionTag = other.m_iConnectionTag;
+    other.m_pBinary = nullptr;
+    other.m_iBinaryLen = 0;
+    return *this;
+}
+
+// The members go with the JSON object itself; only the tail is ours.
 CommMsg_base::~CommMsg_base() {
-    Init_CommMsg(0);
+    free_tail();
 }
 
 void CommMsg_base::free_tail() {
@@ -40,7 +62,14 @@ void CommMsg_base::free_tail() {
 
 void CommMsg_base::Init_CommMsg(int id) {
     free_tail();
-    Json::Value::operator=(Json::Value(Json::objectValue));
+    // Emptied in place where it is an object already: a fresh one costs an
+    // allocation, and every message passes through here when it is made and
+    // again when it goes.
+    if (isObject()) {
+        clear();
+    } else {
+        Json::Value::operator=(Json::Value(Json::objectValue));
+    }
     if (id != 0) (*this)[jsonkey_MessageID] = id;
 }
 

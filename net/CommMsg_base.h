@@ -16,6 +16,11 @@ public:
     explicit CommMsg_base(int id);
     CommMsg_base(const CommMsg_base& other);
     CommMsg_base& operator=(const CommMsg_base& other);
+    // A move takes the members and the tail as they are; the server hands
+    // each answer on several times before it is sent, and a copy of a board
+    // list costs as much as building it. The source is left without members.
+    CommMsg_base(CommMsg_base&& other) noexcept;
+    CommMsg_base& operator=(CommMsg_base&& other) noexcept;
     virtual ~CommMsg_base();
 
     // Drops the tail and every member; writes "pub_MsgID" unless id is 0.

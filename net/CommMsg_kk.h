@@ -10,6 +10,8 @@ public:
     explicit CommMsg_kk(int id) : CommMsg_base(id) {}
     CommMsg_kk(const CommMsg_kk& other) = default;
     CommMsg_kk& operator=(const CommMsg_kk& other) = default;
+    CommMsg_kk(CommMsg_kk&& other) noexcept = default;
+    CommMsg_kk& operator=(CommMsg_kk&& other) noexcept = default;
     ~CommMsg_kk() override;
 
     std::string getVertion_VarnolServer() const { return "7.20.28"; }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <utility>
 
 #include "util/Convert_bb.h"
 #include "util/StringArray_bb.h"
@@ -161,6 +162,16 @@ void JsonFunc_std::AddItem_JsonValue(Json::Value* object, const std::string& key
     if (writable(object)) (*object)[key] = *item;
 }
 
+void JsonFunc_std::AddItem_JsonValue(Json::Value* object, int key, Json::Value&& item) {
+    AddItem_JsonValue(object, key_text(key), std::move(item));
+}
+
+void JsonFunc_std::AddItem_JsonValue(Json::Value* object, const std::string& key,
+                                     Json::Value&& item) {
+    if (item.isNull()) return;
+    if (writable(object)) (*object)[key] = std::move(item);
+}
+
 int JsonFunc_std::GetValue_int(const Json::Value* object, int key, int lo, int hi) {
     (void)hi;
     return int_of(member_at(object, KeyText(key)), lo);
@@ -284,6 +295,102 @@ int JsonFunc_std::list_position(const std::string& name) {
         n = n * 10 + (c - '0');
     }
     return n < kMaxListTexts ? n : -1;
+}
+
+namespace {
+
+// The characters JSON escapes with a backslash and one letter; any other
+// control character becomes \u00XX.
+constexpr std::pair<char, char> kShortEscapes[] = {
+    {'"', '"'}, {'\\', '\\'}, {'\b', 'b'}, {'\f', 'f'}, {'\n', 'n'}, {'\r', 'r'}, {'\t', 't'}};
+
+void append_quoted(const char* begin, const char* end, std::string* out) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out->push_back('"');
+    const char* run = begin;
+    for (const char* p = begin; p != end; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out->append(run, p);
+        run = p + 1;
+        char escaped[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+        std::size_t length = sizeof escaped;
+        for (const auto& [from, letter] : kShortEscapes) {
+            if (*p == from) {
+                escaped[1] = letter;
+                length = 2;
+            }
+        }
+        out->append(escaped, length);
+    }
+    out->append(run, end);
+    out->push_back('"');
+}
+
+template <typename Number>
+void append_number(Number n, std::string* out) {
+    char text[24];
+    out->append(text, std::to_chars(text, text + sizeof text, n).ptr);
+}
+
+}  // namespace
+
+void JsonFunc_std::append_compact(const Json::Value& value, std::string* out) {
+    switch (value.type()) {
+        case Json::nullValue:
+            out->append("null");
+            return;
+        case Json::intValue:
+            append_number(value.asLargestInt(), out);
+            return;
+        case Json::uintValue:
+            append_number(value.asLargestUInt(), out);
+            return;
+        case Json::realValue:
+            // jsoncpp's own text, so that a real reads back as it does from
+            // the styled form (its precision and its words for infinities).
+            out->append(Json::valueToString(value.asDouble()));
+            return;
+        case Json::stringValue: {
+            const char* begin = nullptr;
+            const char* end = nullptr;
+            value.getString(&begin, &end);
+            append_quoted(begin, end, out);
+            return;
+        }
+        case Json::booleanValue:
+            out->append(value.asBool() ? "true" : "false");
+            return;
+        case Json::arrayValue: {
+            // Walked, not indexed: jsoncpp keeps an array as a map, and
+            // value[i] would search it for every element. A position never
+            // set (a[5] written into an empty array) reads as null.
+            out->push_back('[');
+            Json::ArrayIndex next = 0;
+            for (auto it = value.begin(); it != value.end(); ++it, ++next) {
+                for (; next < it.index(); ++next) out->append(next > 0 ? ",null" : "null");
+                if (next > 0) out->push_back(',');
+                append_compact(*it, out);
+            }
+            out->push_back(']');
+            return;
+        }
+        case Json::objectValue: {
+            out->push_back('{');
+            bool first = true;
+            for (auto it = value.begin(); it != value.end(); ++it) {
+                if (!first) out->push_back(',');
+                first = false;
+                const char* end = nullptr;
+                const char* name = it.memberName(&end);
+                append_quoted(name, end, out);
+                out->push_back(':');
+                append_compact(*it, out);
+            }
+            out->push_back('}');
+            return;
+        }
+    }
 }
 
 std::string JsonFunc_std::to_string(const Json::Value* value) {

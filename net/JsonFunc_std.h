@@ -28,6 +28,10 @@ public:
                                   bool unused = false);
     static void AddItem_JsonValue(Json::Value* object, const std::string& key,
                                   const Json::Value* item, bool unused = false);
+    // The same, taking the item instead of copying it: for a record built
+    // only to be sent.
+    static void AddItem_JsonValue(Json::Value* object, int key, Json::Value&& item);
+    static void AddItem_JsonValue(Json::Value* object, const std::string& key, Json::Value&& item);
 
     static int GetValue_int(const Json::Value* object, int key, int lo = 0, int hi = 0);
     static int GetValue_int(const Json::Value* object, const std::string& key, int lo = 0,
@@ -53,6 +57,11 @@ public:
 
     // The whole value on one line followed by a line end.
     static std::string to_string(const Json::Value* value);
+    // Appends `value` as JSON without any whitespace. Texts keep their bytes
+    // as they are (only quotes, backslashes and control characters are
+    // escaped), so that a reader gets back exactly the value written, and
+    // nothing is allocated beyond the growth of `out`.
+    static void append_compact(const Json::Value& value, std::string* out);
     // Parses `text` into `value`; on any failure `value` is null. Returns
     // whether the text parsed; the message and record readers ignore it.
     // Comments are allowed and skipped.

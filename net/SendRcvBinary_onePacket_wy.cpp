@@ -5,6 +5,7 @@
 #include <string>
 
 #include "net/CommMsg_base.h"
+#include "net/JsonFunc_std.h"
 
 int SendRcvBinary_onePacket_wy::read_int32(const char* data) {
     const auto* b = reinterpret_cast<const unsigned char*>(data);
@@ -36,6 +37,21 @@ void SendRcvBinary_onePacket_wy::Put_CommMessage(CommMsg_base* msg) {
     if (tail > 0)
         std::memcpy(p + kHeaderLength + text.size(), msg->m_pBinary,
                     static_cast<std::size_t>(tail));
+}
+
+bool SendRcvBinary_onePacket_wy::frame_compact(const CommMsg_base& msg, std::string* out) {
+    out->assign(kHeaderLength, '\0');
+    JsonFunc_std::append_compact(msg, out);
+    const int tail = msg.m_iBinaryLen > 0 && msg.m_pBinary != nullptr ? msg.m_iBinaryLen : 0;
+    const long long total = static_cast<long long>(out->size()) + tail;
+    if (total > kMaxPacketLength) {
+        out->clear();
+        return false;
+    }
+    if (tail > 0) out->append(msg.m_pBinary, static_cast<std::size_t>(tail));
+    write_int32(out->data(), static_cast<int>(total));
+    write_int32(out->data() + 4, tail);
+    return true;
 }
 
 bool SendRcvBinary_onePacket_wy::Get_CommMessage_(CommMsg_base* msg) {

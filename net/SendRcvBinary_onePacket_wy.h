@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "net/BinaryBuffer_bc.h"
 
 class CommMsg_base;
@@ -19,6 +21,11 @@ public:
     // Frames `msg`. A message whose packet would exceed kMaxPacketLength
     // leaves the buffer empty: no peer would accept it.
     void Put_CommMessage(CommMsg_base* msg);
+    // The same packet with the JSON text written compactly, into `out`
+    // (emptied first, its capacity kept for the next): the scoring server's
+    // answers, which no person reads on the wire. False, with `out` empty,
+    // when the packet would exceed kMaxPacketLength.
+    static bool frame_compact(const CommMsg_base& msg, std::string* out);
     // Decodes the held packet into `msg`; false when it is not a packet
     // (8 bytes or fewer, or a tail length that does not fit).
     bool Get_CommMessage_(CommMsg_base* msg);

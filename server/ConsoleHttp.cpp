@@ -93,15 +93,30 @@ struct ConsoleHttp::Core : std::enable_shared_from_this<ConsoleHttp::Core> {
 
 namespace {
 
+using Strand = net::strand<net::io_context::executor_type>;
+// The socket and timer name their strand's type: behind the type-erased
+// executor every operation would allocate a copy of the strand to track
+// its work, and a slow client's every byte is an operation.
+using Socket = net::basic_stream_socket<tcp, Strand>;
+using Timer = net::basic_waitable_timer<std::chrono::steady_clock,
+                                        net::wait_traits<std::chrono::steady_clock>, Strand>;
+using TimePoint = std::chrono::steady_clock::time_point;
+
 // One connection: read a request within the limits and the deadline,
 // answer it, and read the next one while the client keeps the connection;
 // or, once its request was for the live stream, send it events until
 // either side ends. Its handlers run on its own strand.
+//
+// A byte from a slow client costs one read and one parser step: the
+// parser lives for the whole request, the buffer only grows when it is
+// nearly full, and the deadline is a time the timer looks at when it
+// fires, so that moving it moves no timer.
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(std::shared_ptr<ConsoleHttp::Core> core, tcp::socket socket, std::string peer)
+    Session(std::shared_ptr<ConsoleHttp::Core> core, Socket socket, std::string peer)
         : core_(std::move(core)),
-          stream_(std::move(socket)),
+          socket_(std::move(socket)),
+          timer_(socket_.get_executor()),
           buffer_(core_->options.header_limit + core_->options.body_limit),
           peer_(std::move(peer)) {}
     ~Session() { count_out(); }
@@ -116,43 +131,126 @@ public:
 
     // From any thread.
     void close_soon() {
-        net::post(stream_.get_executor(), [self = shared_from_this()] { self->handle_close(); });
+        net::post(socket_.get_executor(), [self = shared_from_this()] { self->handle_close(); });
     }
 
     // From the streams' strand: one more chunk of the live stream.
     void push(std::shared_ptr<const std::string> chunk) {
-        net::post(stream_.get_executor(),
+        net::post(socket_.get_executor(),
                   [self = shared_from_this(), c = std::move(chunk)]() mutable {
                       self->enqueue(std::move(c));
                   });
     }
 
 private:
+    // The connection closes at `when` unless the deadline is moved or
+    // lifted first. The timer stays armed for the earliest time it was
+    // given; when it fires early it sleeps on to the deadline now set.
+    void set_deadline(TimePoint when) {
+        deadline_ = when;
+        if (timer_armed_ && timer_at_ <= when) return;
+        arm_timer(when);
+    }
+    void lift_deadline() { deadline_ = TimePoint::max(); }
+
+    void arm_timer(TimePoint when) {
+        timer_armed_ = true;
+        timer_at_ = when;
+        const unsigned generation = ++timer_generation_;
+        timer_.expires_at(when);
+        timer_.async_wait([self = shared_from_this(), generation](beast::error_code ec) {
+            self->handle_timer(ec, generation);
+        });
+    }
+
+    void handle_timer(beast::error_code ec, unsigned generation) {
+        if (ec == net::error::operation_aborted || generation != timer_generation_ || closed_) {
+            return;
+        }
+        timer_armed_ = false;
+        if (deadline_ == TimePoint::max()) return;
+        if (std::chrono::steady_clock::now() >= deadline_) {
+            handle_close();
+            return;
+        }
+        arm_timer(deadline_);
+    }
+
     void read_request() {
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(core_->options.header_limit));
         parser_->body_limit(core_->options.body_limit);
-        stream_.expires_after(core_->options.request_timeout);
-        http::async_read(stream_, buffer_, *parser_,
-                         [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                             self->handle_read(ec);
-                         });
+        // The body as it comes, so that the buffer holds at most a header
+        // and one read.
+        parser_->eager(true);
+        set_deadline(std::chrono::steady_clock::now() + core_->options.request_timeout);
+        // A kept connection's next request may be in the buffer already.
+        if (buffer_.size() > 0) {
+            parse();
+        } else {
+            read_more();
+        }
     }
 
-    void handle_read(beast::error_code ec) {
-        if (closed_) return;
-        if (ec == http::error::header_limit) {
+    void read_more() {
+        const std::size_t room = buffer_.max_size() - buffer_.size();
+        if (room == 0) {
             answer_and_close(431, "Request headers too large.");
             return;
         }
-        if (ec == http::error::body_limit) {
-            answer_and_close(413, "Request body too large.");
-            return;
-        }
+        // What is free already; the buffer grows only once little is left,
+        // and then by enough to take many more small reads.
+        const std::size_t free = buffer_.capacity() - buffer_.size();
+        const std::size_t want = std::min(room, free >= 256 ? free : std::size_t{1024});
+        socket_.async_read_some(buffer_.prepare(want),
+                                [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                                    self->handle_bytes(ec, n);
+                                });
+    }
+
+    void handle_bytes(beast::error_code ec, std::size_t n) {
+        if (closed_) return;
         if (ec) {
             handle_close();
             return;
         }
+        buffer_.commit(n);
+        parse();
+    }
+
+    void parse() {
+        for (;;) {
+            beast::error_code ec;
+            const std::size_t used = parser_->put(buffer_.data(), ec);
+            buffer_.consume(used);
+            if (ec == http::error::need_more) {
+                read_more();
+                return;
+            }
+            if (ec == http::error::header_limit) {
+                answer_and_close(431, "Request headers too large.");
+                return;
+            }
+            if (ec == http::error::body_limit) {
+                answer_and_close(413, "Request body too large.");
+                return;
+            }
+            if (ec) {
+                handle_close();
+                return;
+            }
+            if (parser_->is_done()) {
+                handle_request();
+                return;
+            }
+            if (used == 0 || buffer_.size() == 0) {
+                read_more();
+                return;
+            }
+        }
+    }
+
+    void handle_request() {
         http::request<http::string_body> req = parser_->release();
         parser_.reset();
         ConsoleRequest request;
@@ -202,8 +300,8 @@ private:
         res_->body() = std::move(r.body);
         res_->keep_alive(keep_alive_);
         res_->prepare_payload();
-        stream_.expires_after(core_->options.write_timeout);
-        http::async_write(stream_, *res_,
+        set_deadline(std::chrono::steady_clock::now() + core_->options.write_timeout);
+        http::async_write(socket_, *res_,
                           [self = shared_from_this()](beast::error_code ec, std::size_t) {
                               self->handle_written(ec);
                           });
@@ -213,11 +311,47 @@ private:
         res_.reset();
         if (after_sent_) std::exchange(after_sent_, nullptr)();
         if (closed_) return;
-        if (ec || !keep_alive_) {
+        if (ec) {
             handle_close();
             return;
         }
+        if (!keep_alive_) {
+            linger();
+            return;
+        }
         read_request();
+    }
+
+    // A client may still be sending what was refused, or more requests:
+    // closed at once with bytes unread, the connection would be reset,
+    // often before the client has read the answer. So the server stops
+    // sending, then drops what still comes, a bounded amount for a
+    // short while, and closes.
+    void linger() {
+        beast::error_code ignored;
+        socket_.shutdown(tcp::socket::shutdown_send, ignored);
+        set_deadline(std::chrono::steady_clock::now() +
+                     std::min<std::chrono::milliseconds>(core_->options.request_timeout,
+                                                         std::chrono::seconds(2)));
+        buffer_.consume(buffer_.size());
+        linger_left_ = core_->options.header_limit + core_->options.body_limit;
+        drain();
+    }
+
+    void drain() {
+        // Into the room the request had: what is dropped costs nothing more.
+        const std::size_t want =
+            std::min(linger_left_, std::max<std::size_t>(buffer_.capacity(), 1024));
+        socket_.async_read_some(buffer_.prepare(want),
+                                [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                                    if (self->closed_) return;
+                                    self->linger_left_ -= std::min(n, self->linger_left_);
+                                    if (ec || self->linger_left_ == 0) {
+                                        self->handle_close();
+                                        return;
+                                    }
+                                    self->drain();
+                                });
     }
 
     void start_stream(const ConsoleResponse& r) {
@@ -227,6 +361,8 @@ private:
             return;
         }
         streaming_ = true;
+        // From here on only a write has a deadline.
+        lift_deadline();
         watch_peer();
         std::string head =
             "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n"
@@ -247,10 +383,9 @@ private:
     // A read stays pending while the stream is open: it keeps the
     // connection alive between events and finds at once a page that has
     // gone. An event source sends nothing after its request, so anything
-    // it does send ends the stream. It reads the socket beneath the
-    // stream's timers, which guard the writes only.
+    // it does send ends the stream.
     void watch_peer() {
-        stream_.socket().async_read_some(
+        socket_.async_read_some(
             net::buffer(peer_byte_),
             [self = shared_from_this()](beast::error_code, std::size_t) { self->handle_close(); });
     }
@@ -268,8 +403,8 @@ private:
 
     void write_next() {
         writing_ = true;
-        stream_.expires_after(core_->options.write_timeout);
-        net::async_write(stream_, net::buffer(*queue_.front()),
+        set_deadline(std::chrono::steady_clock::now() + core_->options.write_timeout);
+        net::async_write(socket_, net::buffer(*queue_.front()),
                          [self = shared_from_this()](beast::error_code ec, std::size_t) {
                              self->handle_stream_written(ec);
                          });
@@ -284,15 +419,20 @@ private:
         }
         backlog_ -= queue_.front()->size();
         queue_.pop_front();
-        if (!queue_.empty()) write_next();
+        if (queue_.empty()) {
+            lift_deadline();
+        } else {
+            write_next();
+        }
     }
 
     void handle_close() {
         if (closed_) return;
         closed_ = true;
         beast::error_code ignored;
-        stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
-        stream_.close();
+        socket_.shutdown(tcp::socket::shutdown_both, ignored);
+        socket_.close(ignored);
+        timer_.cancel();
         queue_.clear();
         count_out();
     }
@@ -310,7 +450,12 @@ private:
     }
 
     std::shared_ptr<ConsoleHttp::Core> core_;
-    beast::tcp_stream stream_;
+    Socket socket_;
+    Timer timer_;
+    TimePoint deadline_ = TimePoint::max();
+    TimePoint timer_at_{};
+    bool timer_armed_ = false;
+    unsigned timer_generation_ = 0;
     beast::flat_buffer buffer_;
     const std::string peer_;
     std::optional<http::request_parser<http::string_body>> parser_;
@@ -324,6 +469,7 @@ private:
     bool writing_ = false;
     std::deque<std::shared_ptr<const std::string>> queue_;
     std::size_t backlog_ = 0;
+    std::size_t linger_left_ = 0;
     std::array<char, 1> peer_byte_{};
 };
 
@@ -331,7 +477,7 @@ private:
 
 void ConsoleHttp::Core::accept_next() {
     acceptor.async_accept(net::make_strand(io), [core = shared_from_this()](beast::error_code ec,
-                                                                            tcp::socket socket) {
+                                                                            Socket socket) {
         if (ec == net::error::operation_aborted || !core->acceptor.is_open() || core->stopping) {
             return;
         }

@@ -169,12 +169,10 @@ public:
     // On the connection's loop.
     void handle_answer(HandledRequest handled) {
         if (state_ == State::Closed) return;
-        reply_.Put_CommMessage(&handled.answer);
+        SendRcvBinary_onePacket_wy::frame_compact(handled.answer, &out_);
         enter(State::Writing);
         boost::asio::async_write(
-            socket_,
-            boost::asio::buffer(reply_.m_buffer.m_pData,
-                                static_cast<std::size_t>(reply_.m_buffer.m_iLen)),
+            socket_, boost::asio::buffer(out_),
             [self = shared_from_this()](const boost::system::error_code& ec, std::size_t) {
                 self->handle_written(ec);
             });
@@ -233,8 +231,8 @@ private:
     RecvRemain_buffer_wy received_;
     // The request being handled; it stays here until its answer is sent.
     CommMsg_kk request_{0};
-    // The answer being sent.
-    SendRcvBinary_onePacket_wy reply_;
+    // The answer on the wire; kept, so that its buffer serves the next one.
+    std::string out_;
     // Its place among the connections that have not sent a whole request;
     // the owner's waiting lock guards it.
     WaitingPlace waiting_at_;

@@ -309,7 +309,10 @@ const BoardInfo* RequestHandler::board_in_play(Context& c, std::optional<int> nu
         return nullptr;
     }
     const int board = *number;
-    const int round_number = current_round(c.table);
+    // One read answers both which round is in play and whether this board
+    // is entered already.
+    const BoardNumbers done = storage_.boards_with_result(c.table);
+    const int round_number = event_.round_in_play(c.table, done);
     const Round* round = event_.round(round_number);
     const BoardInfo* info = nullptr;
     for (const auto& b : event_.boards_at(round_number, c.table)) {
@@ -323,7 +326,7 @@ const BoardInfo* RequestHandler::board_in_play(Context& c, std::optional<int> nu
                "board " + n + " not in play");
         return nullptr;
     }
-    if (open_only && storage_.result(c.table, board)) {
+    if (open_only && done.count(board) != 0) {
         refuse(c, "牌 " + n + " 已经录入.||Board " + n + " has been entered.||<其它>",
                "board " + n + " already entered");
         return nullptr;
@@ -377,13 +380,13 @@ std::string RequestHandler::side_name(const std::string& id, int language) const
 }
 
 void RequestHandler::fill_board_list(Context& c, CommMsg_kk& answer) {
-    const int round_number = current_round(c.table);
+    const BoardNumbers done = storage_.boards_with_result(c.table);
+    const int round_number = event_.round_in_play(c.table, done);
     const Round* round = event_.round(round_number);
     const Seating* seating = event_.seating(round_number, c.table);
     const TableInfo* table = event_.table(c.table);
     if (round == nullptr || seating == nullptr || table == nullptr) return;
 
-    const std::set<int> done = storage_.boards_with_result(c.table);
     BoardNumList_toPad list;
     for (const auto& b : event_.boards_at(round_number, c.table))
         list.m_vecBoardNum.emplace_back(b.number, done.count(b.number) == 0);
@@ -395,7 +398,7 @@ void RequestHandler::fill_board_list(Context& c, CommMsg_kk& answer) {
     }
     Json::Value record;
     list.Data_x_Json(&record, true);
-    JsonFunc_std::AddItem_JsonValue(&answer, key::kRecord, &record);
+    JsonFunc_std::AddItem_JsonValue(&answer, key::kRecord, std::move(record));
     JsonFunc_std::Add_str_(&answer, key::kSubtitle,
                            round->name + " - " + ServerTexts::table_text(*table, c.language));
     JsonFunc_std::Add_str_(&answer, key::kHomeTeam, side_name(seating->ns_team, c.language));
@@ -444,7 +447,7 @@ void RequestHandler::on_movement(Context& c) {
     JsonFunc_std::Add_int_(&a, key::kTableNum, c.table);
     Json::Value rows;
     sheet.Data_x_Json(&rows, true);
-    JsonFunc_std::AddItem_JsonValue(&a, key::kRecord, &rows);
+    JsonFunc_std::AddItem_JsonValue(&a, key::kRecord, std::move(rows));
     accept(c);
 }
 
@@ -484,7 +487,7 @@ void RequestHandler::on_recheck(Context& c) {
                            ServerTexts::table_text(*event_.table(c.table), c.language));
     Json::Value rows;
     history.Data_x_Json(&rows, true);
-    JsonFunc_std::AddItem_JsonValue(&a, key::kRecord, &rows);
+    JsonFunc_std::AddItem_JsonValue(&a, key::kRecord, std::move(rows));
     accept(c);
 }
 
@@ -513,7 +516,7 @@ void RequestHandler::on_lineup_get(Context& c) {
     CommMsg_kk& a = c.out->answer = CommMsg_kk(msg::kLineUpForm);
     Json::Value record;
     form.Data_x_Json(&record, true);
-    JsonFunc_std::AddItem_JsonValue(&a, key::kRecord, &record);
+    JsonFunc_std::AddItem_JsonValue(&a, key::kRecord, std::move(record));
     accept(c);
 }
 

@@ -36,7 +36,7 @@ void RequestHandler::fill_board_record(Context& c, CommMsg_kk& answer, const Rou
     }
     Json::Value value;
     record.Data_x_Json_BoardOne_recorder(&value, true);
-    JsonFunc_std::AddItem_JsonValue(&answer, key::kRecord, &value);
+    JsonFunc_std::AddItem_JsonValue(&answer, key::kRecord, std::move(value));
 }
 
 void RequestHandler::on_board(Context& c) {

@@ -47,7 +47,7 @@ void RequestHandler::on_hand_record(Context& c) {
     CommMsg_kk& a = c.out->answer = CommMsg_kk(msg::kHandRecord);
     Json::Value value;
     record.Data_x_Json(&value, true);
-    JsonFunc_std::AddItem_JsonValue(&a, key::kRecord, &value);
+    JsonFunc_std::AddItem_JsonValue(&a, key::kRecord, std::move(value));
     accept(c, deal->analysed() ? "" : "analysis still running");
 }
 

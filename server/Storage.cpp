@@ -9,6 +9,9 @@ namespace server {
 // The statement is the storage's cached one: reset, not finalised, at the end.
 class Storage::Statement {
 public:
+    // `sql` a literal or another text that lives as long as the program:
+    // its address is the key of the statement.
+    Statement(Storage& storage, const char* sql) : stmt_(storage.prepared(sql)) {}
     Statement(Storage& storage, const std::string& sql) : stmt_(storage.prepared(sql)) {}
     ~Statement() {
         if (stmt_ != nullptr) {
@@ -216,6 +219,14 @@ Storage::~Storage() {
     sqlite3_close(db_);
 }
 
+sqlite3_stmt* Storage::prepared(const char* sql) {
+    auto it = fixed_statements_.find(sql);
+    if (it != fixed_statements_.end()) return it->second;
+    sqlite3_stmt* stmt = prepared(std::string(sql));
+    if (stmt != nullptr) fixed_statements_.emplace(sql, stmt);
+    return stmt;
+}
+
 sqlite3_stmt* Storage::prepared(const std::string& sql) {
     auto it = statements_.find(sql);
     if (it != statements_.end()) return it->second;
@@ -226,13 +237,25 @@ sqlite3_stmt* Storage::prepared(const std::string& sql) {
 }
 
 bool Storage::begin_batch() {
-    return exec("BEGIN IMMEDIATE");
+    if (!run_prepared("BEGIN IMMEDIATE")) return false;
+    // Holding the write lock from here to the commit, nobody else can
+    // change the file meanwhile; a change before it shows as a version
+    // other than the one our own last commit left.
+    if (!version_known_ || data_version() != version_after_commit_) forget_boards_with_result();
+    in_batch_ = true;
+    return true;
 }
 bool Storage::commit_batch() {
-    return exec("COMMIT");
+    if (!run_prepared("COMMIT")) return false;
+    in_batch_ = false;
+    version_after_commit_ = data_version();
+    version_known_ = true;
+    return true;
 }
 void Storage::rollback_batch() {
-    exec("ROLLBACK");
+    run_prepared("ROLLBACK");
+    in_batch_ = false;
+    forget_boards_with_result();
 }
 bool Storage::begin_read() {
     return exec("BEGIN");
@@ -241,18 +264,40 @@ void Storage::end_read() {
     exec("COMMIT");
 }
 bool Storage::savepoint() {
-    return exec("SAVEPOINT request");
+    return run_prepared("SAVEPOINT request");
 }
 void Storage::release_savepoint() {
-    exec("RELEASE request");
+    run_prepared("RELEASE request");
 }
 void Storage::rollback_savepoint() {
-    exec("ROLLBACK TO request");
-    exec("RELEASE request");
+    run_prepared("ROLLBACK TO request");
+    run_prepared("RELEASE request");
+    forget_boards_with_result();
 }
 
 bool Storage::exec(const char* sql) {
     return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool Storage::run_prepared(const char* sql) {
+    Statement s(*this, sql);
+    return s.run();
+}
+
+unsigned Storage::data_version() {
+    unsigned version = 0;
+    sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    return version;
+}
+
+void Storage::forget_boards_with_result(int table) {
+    boards_with_result_.erase(table);
+}
+
+void Storage::forget_boards_with_result() {
+    boards_with_result_.clear();
+    // Until the next batch's start has checked the file again.
+    version_known_ = false;
 }
 
 bool Storage::bind_event(const std::string& event_name, std::string* error) {
@@ -363,11 +408,17 @@ std::vector<StoredResult> Storage::results(int table) {
     return out;
 }
 
-std::set<int> Storage::boards_with_result(int table) {
-    Statement s(*this, "SELECT board FROM results WHERE table_no = ?");
+BoardNumbers Storage::boards_with_result(int table) {
+    if (in_batch_) {
+        auto kept = boards_with_result_.find(table);
+        if (kept != boards_with_result_.end()) return kept->second;
+    }
+    // The key's order: ascending without a sort.
+    Statement s(*this, "SELECT board FROM results WHERE table_no = ? ORDER BY board");
     s.bind(table);
-    std::set<int> out;
-    while (s.row()) out.insert(static_cast<int>(s.integer(0)));
+    BoardNumbers out;
+    while (s.row()) out.numbers.push_back(static_cast<int>(s.integer(0)));
+    if (in_batch_) boards_with_result_[table] = out;
     return out;
 }
 
@@ -387,6 +438,7 @@ constexpr const char* kPutResult =
 }
 
 bool Storage::put_result(const StoredResult& r) {
+    forget_boards_with_result(r.table);
     Statement s(*this, kPutResult);
     return s.bind(r.table)
         .bind(r.board)
@@ -403,6 +455,7 @@ bool Storage::put_result(const StoredResult& r) {
 }
 
 bool Storage::clear_boards(int table, const std::vector<int>& boards, bool with_calls) {
+    forget_boards_with_result(table);
     if (!exec("SAVEPOINT clear_boards")) return false;
     bool ok = true;
     for (int board : boards) {

@@ -1,11 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "bridge/BoardOne_InputData.h"
@@ -17,6 +18,15 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace server {
+
+// Board numbers, ascending and each once; count() answers as a set's does.
+// A plain list, so that handing one on costs one allocation, not one a board.
+struct BoardNumbers {
+    std::vector<int> numbers;
+    std::size_t count(int board) const {
+        return std::binary_search(numbers.begin(), numbers.end(), board) ? 1 : 0;
+    }
+};
 
 struct StoredCall {
     char code = 0;
@@ -155,8 +165,9 @@ public:
     std::vector<StoredResult> results(int table);
     // The boards with a result at `table`, played or cancelled: the round a
     // table plays is judged from these on every request, without reading
-    // the results themselves.
-    std::set<int> boards_with_result(int table);
+    // the results themselves. Inside a batch they are read once per table
+    // and kept while no other connection writes (see begin_batch).
+    BoardNumbers boards_with_result(int table);
     std::vector<StoredResult> all_results();
     bool put_result(const StoredResult& result);
     // For each board: drop the result, and with `with_calls` the bidding.
@@ -239,13 +250,35 @@ private:
     explicit Storage(sqlite3* db) : db_(db) {}
     class Statement;
     bool exec(const char* sql);
+    // A fixed statement without rows (a savepoint, a commit) run from the
+    // cache of prepared statements: sqlite3_exec compiles it each time, and
+    // every request of a batch takes two of them.
+    bool run_prepared(const char* sql);
+    // SQLite's count of changes to the file, by this connection or any other.
+    unsigned data_version();
+    // What boards_with_result keeps is no longer known to hold.
+    void forget_boards_with_result(int table);
+    void forget_boards_with_result();
     std::optional<int> schema_version();
     bool migrate(const std::string& path, std::string* error);
-    // The prepared statement of `sql`, made once and reused.
+    // The prepared statement of `sql`, made once and reused. A text that
+    // lives as long as the program is found by its address, without
+    // building and comparing a copy of it on every request.
     sqlite3_stmt* prepared(const std::string& sql);
+    sqlite3_stmt* prepared(const char* sql);
 
     sqlite3* db_;
     std::map<std::string, sqlite3_stmt*> statements_;
+    // The same statements again, by the address of their literal text.
+    std::unordered_map<const char*, sqlite3_stmt*> fixed_statements_;
+    // boards_with_result's answers for the tables read in the batch in hand
+    // or since the last commit of this connection; dropped for a table on
+    // each write to its results, wholly on any rollback, and at the start of
+    // a batch when another connection has committed since (data_version).
+    std::map<int, BoardNumbers> boards_with_result_;
+    bool in_batch_ = false;
+    bool version_known_ = false;
+    unsigned version_after_commit_ = 0;
 };
 
 }  // namespace server

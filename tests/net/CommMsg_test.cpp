@@ -102,6 +102,29 @@ TEST(CommMsg, CopyAndAssignmentDuplicateTheTail) {
     EXPECT_EQ(assigned.m_iBinaryLen, 4);
 }
 
+TEST(CommMsg, MoveTakesMembersAndTailAndLeavesTheSourceWithoutThem) {
+    CommMsg_kk source(131);
+    JsonFunc_std::Add_str_(&source, 83, "1S2H");
+    source.push_BinaryData("tail", 4);
+    source.set_connection_tag(12);
+    const char* tail = source.m_pBinary;
+    CommMsg_kk moved(std::move(source));
+    EXPECT_EQ(source.m_pBinary, nullptr);
+    EXPECT_EQ(source.m_iBinaryLen, 0);
+    CommMsg_kk assigned(151);
+    assigned.push_BinaryData("old", 3);
+    assigned = std::move(moved);
+    EXPECT_EQ(moved.m_pBinary, nullptr);
+    EXPECT_EQ(assigned.Get_yaMsgID(), 131);
+    EXPECT_EQ(JsonFunc_std::GetValue_str(&assigned, 83), "1S2H");
+    EXPECT_EQ(assigned.m_pBinary, tail);
+    EXPECT_EQ(assigned.m_iBinaryLen, 4);
+    EXPECT_EQ(assigned.connection_tag(), 12);
+    // What is left of a source takes a message again.
+    source.Init_CommMsg(5);
+    EXPECT_EQ(source.Get_yaMsgID(), 5);
+}
+
 TEST(CommMsg, PushBinaryReplacesTheOldTail) {
     CommMsg_kk msg(0);
     msg.push_BinaryData("abcdef", 6);

@@ -124,6 +124,23 @@ TEST(JsonShapes, AMessageReadsTheSameShapesAsDefaultsOrValues) {
     }
 }
 
+// The server's answers go out compactly: whatever a value holds (bytes that
+// are not UTF-8, control characters, NUL, reals at the edges) reads back as
+// exactly that value.
+TEST(JsonShapes, CompactTextReadsBackAsTheSameValue) {
+    for (const Shape& shape : shapes()) {
+        SCOPED_TRACE(shape.name);
+        Json::Value v;
+        JsonFunc_std::fromString(&v, shape.text);
+        std::string text;
+        JsonFunc_std::append_compact(v, &text);
+        Json::Value back;
+        EXPECT_TRUE(JsonFunc_std::fromString(&back, text)) << text;
+        EXPECT_EQ(back, v) << text;
+        EXPECT_EQ(JsonFunc_std::GetValue_str(&back, 5), shape.as_str);
+    }
+}
+
 TEST(JsonShapes, MessageIdOfAnyTypeButAnIntReadsAsZero) {
     for (const char* text :
          {R"({"pub_MsgID":"151"})", R"({"pub_MsgID":1e10})", R"({"pub_MsgID":[151]})",

@@ -194,6 +194,45 @@ TEST(JsonFuncStd, CompactTextIsOneLineWithALineEnd) {
     EXPECT_EQ(JsonFunc_std::to_string(nullptr), "null\n");
 }
 
+TEST(JsonFuncStd, CompactTextHasNoWhitespaceAndEscapesOnlyWhatJsonMust) {
+    struct Case {
+        const char* name;
+        Json::Value value;
+        std::string text;
+    };
+    Json::Value list(Json::arrayValue);
+    list.append(1);
+    list.append(Json::Value(Json::objectValue));
+    list.append(Json::Value(Json::arrayValue));
+    Json::Value holes(Json::arrayValue);
+    holes[2] = "c";
+    holes[4] = 5;
+    Json::Value record;
+    record["85"]["1"] = -7;
+    record["pub_Notes"] = "已呼叫裁判.";
+    const Case cases[] = {
+        {"null", Json::Value(), "null"},
+        {"integers", Json::Value(Json::Int64(-9223372036854775807LL - 1)), "-9223372036854775808"},
+        {"unsigned", Json::Value(Json::UInt64(18446744073709551615ULL)), "18446744073709551615"},
+        {"real", Json::Value(0.5), "0.5"},
+        {"bools", Json::Value(true), "true"},
+        {"quote, backslash, slash", Json::Value("a\"b\\c/d"), R"("a\"b\\c/d")"},
+        {"control characters", Json::Value(std::string("\b\f\n\r\t\x01\x1f\x7f", 8)),
+         "\"\\b\\f\\n\\r\\t\\u0001\\u001f\x7f\""},
+        {"NUL inside", Json::Value(std::string("a\0b", 3)), R"("a\u0000b")"},
+        {"UTF-8 stays as it is", Json::Value("♠K 首攻"), "\"♠K 首攻\""},
+        {"arrays", list, "[1,{},[]]"},
+        {"an array's unset places", holes, R"([null,null,"c",null,5])"},
+        {"objects", record, R"({"85":{"1":-7},"pub_Notes":"已呼叫裁判."})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out = "kept:";
+        JsonFunc_std::append_compact(c.value, &out);
+        EXPECT_EQ(out, "kept:" + c.text);
+    }
+}
+
 TEST(JsonFuncStd, TextThatDoesNotParseGivesNull) {
     Json::Value v = parse(R"({"1":2})");
     EXPECT_FALSE(JsonFunc_std::fromString(&v, "{\"1\":"));

@@ -58,20 +58,29 @@ TEST(Packet, IntegersAreLittleEndianAndSigned) {
     EXPECT_EQ(SendRcvBinary_onePacket_wy::read_int32(bytes), -2);
 }
 
-TEST(Packet, RoundTripWithAndWithoutTail) {
+TEST(Packet, RoundTripWithAndWithoutTailStyledOrCompact) {
     for (const std::string& tail : {std::string(), std::string("abc\0def", 7)}) {
-        SCOPED_TRACE(tail.size());
-        CommMsg_kk msg(131);
-        JsonFunc_std::Add_str_(&msg, 83, "1S2H");
-        if (!tail.empty()) msg.push_BinaryData(tail.data(), static_cast<int>(tail.size()));
-        SendRcvBinary_onePacket_wy packet;
-        packet.Put_CommMessage(&msg);
-        CommMsg_kk back(0);
-        ASSERT_TRUE(packet.Get_CommMessage_(&back));
-        EXPECT_EQ(static_cast<const Json::Value&>(back), static_cast<const Json::Value&>(msg));
-        EXPECT_EQ(std::string(back.m_pBinary ? back.m_pBinary : "",
-                              static_cast<std::size_t>(back.m_iBinaryLen)),
-                  tail);
+        for (const bool compact : {false, true}) {
+            SCOPED_TRACE(std::to_string(tail.size()) + (compact ? " compact" : " styled"));
+            CommMsg_kk msg(131);
+            JsonFunc_std::Add_str_(&msg, 83, "1S2H");
+            if (!tail.empty()) msg.push_BinaryData(tail.data(), static_cast<int>(tail.size()));
+            SendRcvBinary_onePacket_wy packet;
+            if (compact) {
+                std::string out = "left from the answer before";
+                ASSERT_TRUE(SendRcvBinary_onePacket_wy::frame_compact(msg, &out));
+                EXPECT_EQ(out, make_packet(R"({"83":"1S2H","pub_MsgID":131})", tail));
+                hold(packet, out);
+            } else {
+                packet.Put_CommMessage(&msg);
+            }
+            CommMsg_kk back(0);
+            ASSERT_TRUE(packet.Get_CommMessage_(&back));
+            EXPECT_EQ(static_cast<const Json::Value&>(back), static_cast<const Json::Value&>(msg));
+            EXPECT_EQ(std::string(back.m_pBinary ? back.m_pBinary : "",
+                                  static_cast<std::size_t>(back.m_iBinaryLen)),
+                      tail);
+        }
     }
 }
 
@@ -198,6 +207,15 @@ TEST(Packet, FourMebibyteAnswerFitsTheBound) {
     EXPECT_EQ(SendRcvBinary_onePacket_wy::GetLen_FirstPackage(packet.m_buffer.m_pData,
                                                               packet.m_buffer.m_iLen),
               packet.m_buffer.m_iLen);
+}
+
+TEST(Packet, CompactFramingRefusesWhatNoPeerWouldAccept) {
+    CommMsg_kk msg(131);
+    std::string big(SendRcvBinary_onePacket_wy::kMaxPacketLength, 'x');
+    msg.push_BinaryData(big.data(), static_cast<int>(big.size()));
+    std::string out = "old";
+    EXPECT_FALSE(SendRcvBinary_onePacket_wy::frame_compact(msg, &out));
+    EXPECT_TRUE(out.empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -34,7 +35,8 @@ HttpHeaders td_action(const std::string& cookie, const std::string& csrf) {
 
 class Console {
 public:
-    explicit Console(const std::string& address, server::EventConfig event = demo_event())
+    explicit Console(const std::string& address, server::EventConfig event = demo_event(),
+                     const std::function<void(server::ConsoleOptions&)>& adjust = nullptr)
         : address_(address),
           event_(std::move(event)),
           log_(std::make_unique<server::RequestLog>(&log_text_)) {
@@ -63,6 +65,7 @@ public:
         options.address = address;
         options.port = kHttpPort;
         options.heartbeat = std::chrono::milliseconds(100);
+        if (adjust) adjust(options);
         started_ = host_->start(db_, options, listener_->context(), &error);
         EXPECT_TRUE(started_) << error;
     }
@@ -259,6 +262,73 @@ TEST(Console, NoPageOrEndpointAnswersWithoutASession) {
     ASSERT_TRUE(login.ok);
     EXPECT_EQ(login.status, 200);
     EXPECT_NE(login.body.find("type=\"password\""), std::string::npos);
+}
+
+TEST(Console, RequestsPastTheLimitsOrTheDeadlineAreRefusedOrClosedAndOthersAnswered) {
+    const std::string address = loopback_address();
+    Console console(address, demo_event(), [](server::ConsoleOptions& o) {
+        o.request_timeout = std::chrono::milliseconds(400);
+    });
+    ASSERT_TRUE(console.started());
+    const std::string host = "Host: " + address + ":" + std::to_string(kHttpPort) + "\r\n";
+    const std::string login = "GET /login HTTP/1.1\r\n" + host + "\r\n";
+    // More than the server reads before it refuses: its answer must
+    // still reach the client, not be lost to a reset.
+    const std::string flood =
+        "GET /login HTTP/1.1\r\n" + host + "X-Fill: " + std::string(20000, 'a') + "\r\n\r\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        // The answers' status lines, in order, before the server closes.
+        std::vector<std::string> answers;
+    };
+    const std::vector<Case> cases = {
+        {"headers past 8 KiB", flood, {"HTTP/1.1 431"}},
+        {"a body past 16 KiB",
+         "POST /login HTTP/1.1\r\n" + host + "Content-Length: 20000\r\n\r\n" +
+             std::string(20000, 'a'),
+         {"HTTP/1.1 413"}},
+        // Both requests in one read: the second waits in the buffer.
+        {"two requests at once, then nothing", login + login, {"HTTP/1.1 200", "HTTP/1.1 200"}},
+        {"a request never finished", "GET /login HTTP/1.1\r\n" + host, {}},
+    };
+    for (const auto& c : cases) {
+        WireClient client;
+        ASSERT_TRUE(client.connect(address, kHttpPort)) << c.what;
+        ASSERT_TRUE(client.send_raw(c.bytes)) << c.what;
+        std::string text;
+        // A kept connection that waits for its next request closes at the
+        // deadline too.
+        ASSERT_TRUE(client.receive_until_closed(&text, 10000)) << c.what;
+        std::size_t at = 0;
+        for (const auto& status : c.answers) {
+            at = text.find(status, at);
+            ASSERT_NE(at, std::string::npos) << c.what << ": " << text.substr(0, 200);
+            at += status.size();
+        }
+        EXPECT_EQ(text.find("HTTP/1.1", at), std::string::npos) << c.what;
+    }
+
+    // A byte at a time: the deadline holds for the whole request, however
+    // often a byte comes; and bytes that do make a request in time are
+    // one request.
+    WireClient slow;
+    ASSERT_TRUE(slow.connect(address, kHttpPort));
+    ASSERT_TRUE(slow.send_raw("GET /login HTTP/1.1\r\n" + host + "X-Slow: "));
+    const auto start = std::chrono::steady_clock::now();
+    bool closed = false;
+    while (!closed && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+        closed = !slow.send_raw("a") || slow.closed_by_peer(20);
+    }
+    EXPECT_TRUE(closed);
+    WireClient bytewise;
+    ASSERT_TRUE(bytewise.connect(address, kHttpPort));
+    for (char b : "GET /login HTTP/1.1\r\nConnection: close\r\n" + host + "\r\n") {
+        ASSERT_TRUE(bytewise.send_raw(std::string(1, b)));
+    }
+    std::string text;
+    ASSERT_TRUE(bytewise.receive_until_closed(&text, 10000));
+    EXPECT_EQ(text.rfind("HTTP/1.1 200", 0), 0u) << text.substr(0, 200);
 }
 
 TEST(Console, LoginNeedsTheTdPasswordAndItIsNeverLogged) {

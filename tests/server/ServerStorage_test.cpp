@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "ServerTest_support.h"
 #include "net/JsonFunc_std.h"
@@ -181,6 +182,48 @@ TEST_F(StorageFile, UnopenablePathIsReported) {
     std::string error;
     EXPECT_EQ(server::Storage::open((dir_ / "missing" / "x.db").string(), &error), nullptr);
     EXPECT_FALSE(error.empty());
+}
+
+// Inside a batch a table's boards with a result are read once and kept;
+// what is kept must follow every way the results change.
+TEST_F(StorageFile, BoardsWithAResultFollowAnotherWriterAndEveryRollback) {
+    auto s = server::Storage::open(path_, nullptr);
+    auto other = server::Storage::open(path_, nullptr);
+    auto result = [](int board) {
+        server::StoredResult r;
+        r.table = 1;
+        r.board = board;
+        r.round = 1;
+        return r;
+    };
+    using Boards = std::vector<int>;
+    auto boards = [&] { return s->boards_with_result(1).numbers; };
+    ASSERT_TRUE(s->begin_batch());
+    EXPECT_EQ(boards(), Boards{});
+    ASSERT_TRUE(s->commit_batch());
+
+    ASSERT_TRUE(other->put_result(result(3)));
+    ASSERT_TRUE(s->begin_batch());
+    EXPECT_EQ(boards(), Boards{3});
+    ASSERT_TRUE(s->savepoint());
+    ASSERT_TRUE(s->put_result(result(4)));
+    EXPECT_EQ(boards(), (Boards{3, 4}));
+    s->rollback_savepoint();
+    EXPECT_EQ(boards(), Boards{3});
+    ASSERT_TRUE(s->put_result(result(5)));
+    EXPECT_EQ(boards(), (Boards{3, 5}));
+    s->rollback_batch();
+
+    ASSERT_TRUE(s->begin_batch());
+    EXPECT_EQ(boards(), Boards{3});
+    ASSERT_TRUE(s->clear_boards(1, {3}, false));
+    EXPECT_EQ(boards(), Boards{});
+    ASSERT_TRUE(s->commit_batch());
+    ASSERT_TRUE(other->put_result(result(6)));
+    EXPECT_EQ(boards(), Boards{6});
+    ASSERT_TRUE(s->begin_batch());
+    EXPECT_EQ(boards(), Boards{6});
+    s->rollback_batch();
 }
 
 TEST(Storage, CallNumberIsWrittenOnlyOnce) {

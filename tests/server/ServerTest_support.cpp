@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -181,6 +182,26 @@ bool WireClient::closed_by_peer(int timeout_ms) {
     if (fd_ < 0 || ::poll(&p, 1, timeout_ms) <= 0) return false;
     char c;
     return ::recv(fd_, &c, 1, 0) <= 0;
+}
+
+bool WireClient::receive_until_closed(std::string* text, int timeout_ms) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            give_up - std::chrono::steady_clock::now());
+        pollfd p{fd_, POLLIN, 0};
+        if (fd_ < 0 || left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+            *text = pending_;
+            return false;
+        }
+        char chunk[4096];
+        const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+        if (n <= 0) {
+            *text = pending_;
+            return true;
+        }
+        pending_.append(chunk, static_cast<std::size_t>(n));
+    }
 }
 
 void WireClient::close() {

@@ -94,6 +94,9 @@ public:
     std::optional<CommMsg_kk> receive(int timeout_ms = 5000);
     // Whether the server closed the connection within `timeout_ms`.
     bool closed_by_peer(int timeout_ms);
+    // Everything the server sends until it closes the connection; false
+    // when it has not closed it within `timeout_ms`.
+    bool receive_until_closed(std::string* text, int timeout_ms);
     void close();
 
 private:
