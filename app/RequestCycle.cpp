@@ -10,6 +10,7 @@
 #include "net/Protocol.h"
 #include "net/Socket_wy.h"
 #include "util/Log.h"
+#include "util/Utf8.h"
 
 namespace {
 
@@ -33,41 +34,7 @@ int follow_up_of(int requestId) {
     }
 }
 
-// Whether every text in `v` (keys too) is well-formed UTF-8: no stray or
-// missing continuation byte, no overlong form, no surrogate, nothing past
-// U+10FFFF.
-bool is_utf8(const char* p, const char* end) {
-    while (p < end) {
-        const auto b = static_cast<unsigned char>(*p);
-        if (b < 0x80) {
-            ++p;
-            continue;
-        }
-        int n = 0;
-        unsigned lo = 0x80, hi = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-            n = 1;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            n = 2;
-            if (b == 0xE0) lo = 0xA0;
-            if (b == 0xED) hi = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            n = 3;
-            if (b == 0xF0) lo = 0x90;
-            if (b == 0xF4) hi = 0x8F;
-        } else {
-            return false;
-        }
-        if (end - p <= n) return false;
-        const auto second = static_cast<unsigned char>(p[1]);
-        if (second < lo || second > hi) return false;
-        for (int i = 2; i <= n; ++i)
-            if ((static_cast<unsigned char>(p[i]) & 0xC0) != 0x80) return false;
-        p += n + 1;
-    }
-    return true;
-}
-
+// Whether every text in `root`, keys too, is well-formed UTF-8.
 bool texts_are_utf8(const Json::Value& root) {
     std::vector<const Json::Value*> open{&root};
     while (!open.empty()) {
@@ -76,12 +43,14 @@ bool texts_are_utf8(const Json::Value& root) {
         if (v.isString()) {
             const char* begin = nullptr;
             const char* end = nullptr;
-            if (v.getString(&begin, &end) && !is_utf8(begin, end)) return false;
+            if (v.getString(&begin, &end) &&
+                !util::is_utf8({begin, static_cast<std::size_t>(end - begin)}))
+                return false;
         } else if (v.isObject()) {
             for (auto it = v.begin(); it != v.end(); ++it) {
                 const char* key_end = nullptr;
                 const char* key = it.memberName(&key_end);
-                if (!is_utf8(key, key_end)) return false;
+                if (!util::is_utf8({key, static_cast<std::size_t>(key_end - key)})) return false;
                 open.push_back(&*it);
             }
         } else if (v.isArray()) {

@@ -273,9 +273,12 @@ bool play_board(Driver& t, Samples& s) {
     Button_bb* button = nullptr;
     for (const auto& b : t.scene()->board_buttons())
         if (b->get_title_text() == "1") button = b.get();
+    // The session's first opening also builds the tray: a kind of its own,
+    // or its one sample would stand as every board's p99.
+    const std::string kind = s.cycles.count("board, first") == 0 ? "board, first" : "board";
     if (!t.timed_tap(
-            button, [&] { return t.scene()->is_tray_visible(); }, s.cycles["board"],
-            open_request(1), s.floors["board"]))
+            button, [&] { return t.scene()->is_tray_visible(); }, s.cycles[kind], open_request(1),
+            s.floors[kind]))
         return false;
     for (int code : {call(1, 4), kPass, call(3, 4), kPass, kPass, kPass}) {
         const std::size_t calls = t.tray()->bid_list().m_vecBid.size();
@@ -335,7 +338,7 @@ void print_row(const char* what, const std::vector<double>& v) {
 
 void print_ratio(const char* what, const std::vector<double>& cycle,
                  const std::vector<double>& floor) {
-    std::printf("  %-10s %5.2fx %5.2fx\n", what, percentile(cycle, 0.5) / percentile(floor, 0.5),
+    std::printf("  %-13s %5.2fx %5.2fx\n", what, percentile(cycle, 0.5) / percentile(floor, 0.5),
                 percentile(cycle, 0.99) / percentile(floor, 0.99));
 }
 
