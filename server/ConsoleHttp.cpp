@@ -89,6 +89,12 @@ struct ConsoleHttp::Core : std::enable_shared_from_this<ConsoleHttp::Core> {
     std::map<const Session*, std::weak_ptr<Session>> live;
     // The live streams; on the streams' strand only.
     std::map<const Session*, std::weak_ptr<Session>> streams;
+    // The first events of the streams that join before the next publish:
+    // the whole state is rendered once for all of them, not once each (a
+    // crowd of pages opening at once would keep a loop thread rendering
+    // for seconds). On the streams' strand only.
+    bool opening_rendered = false;
+    std::shared_ptr<const std::string> opening_chunk;
 };
 
 namespace {
@@ -373,10 +379,14 @@ private:
         // The stream joins the others on their strand, where it also gets
         // its first events: whatever is published after that reaches it.
         net::post(core_->streams_strand, [core = core_, self = shared_from_this()] {
-            std::string text;
-            if (!core->call([&] { text = core->opening(); })) return;
+            if (!core->opening_rendered) {
+                std::string text;
+                if (!core->call([&] { text = core->opening(); })) return;
+                core->opening_chunk = text.empty() ? nullptr : chunk_of(text);
+                core->opening_rendered = true;
+            }
             core->streams[self.get()] = self;
-            if (!text.empty()) self->push(chunk_of(text));
+            if (core->opening_chunk) self->push(core->opening_chunk);
         });
     }
 
@@ -534,6 +544,10 @@ void ConsoleHttp::Core::schedule_publish() {
 void ConsoleHttp::Core::publish() {
     publish_pending = false;
     last_publish = std::chrono::steady_clock::now();
+    // A stream joining from here on needs the state as it is after what
+    // this publish sends.
+    opening_rendered = false;
+    opening_chunk.reset();
     // Without a stream nothing is read: the next stream's first changes
     // reach back to the last ones sent, which is more than it needs, never
     // less.

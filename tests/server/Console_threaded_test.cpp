@@ -562,6 +562,31 @@ TEST(Console, LiveStreamCarriesATerminalsCallAfterTheFirstState) {
     const std::string rest = text.substr(text.find("event: tables\n"));
     EXPECT_NE(rest.find("\"call\":\"1"), std::string::npos);
     EXPECT_NE(rest.find("\"board\":1"), std::string::npos);
+
+    // Pages that open together share one rendering of the state until the
+    // next change goes out: the calls made since the first page opened are
+    // in it, and the next call reaches them all.
+    LiveStream later(console, cookie), other(console, cookie);
+    for (LiveStream* s : {&later, &other}) {
+        EXPECT_TRUE(wait_until([&] { return s->seen("event: state\n"); }));
+        EXPECT_TRUE(s->seen("\"call\":\"Pass\"")) << s->text().substr(0, 300);
+    }
+    EXPECT_EQ(t.call(1, CBid_static::kPass).Get_yaMsgID(), 151);
+    // The last event then shows 1C and both passes.
+    auto passes_in_last_change = [](const std::string& text) {
+        const std::size_t at = text.rfind("event: tables\n");
+        int n = 0;
+        for (std::size_t p = at; at != std::string::npos &&
+                                 (p = text.find("\"call\":\"Pass\"", p)) != std::string::npos;
+             ++p) {
+            ++n;
+        }
+        return n;
+    };
+    for (LiveStream* s : {&stream, &later, &other}) {
+        EXPECT_TRUE(wait_until([&] { return passes_in_last_change(s->text()) == 2; }))
+            << s->text().substr(0, 300);
+    }
 }
 
 TEST(Console, DirectorsActionsReachTheTerminals) {
