@@ -280,7 +280,7 @@ private:
         // crowd is in: each phase with this crowd then holds one.
         auto last_drip = load::Clock::now() - milliseconds(kDripMs - 1000);
         std::vector<pollfd> polls;
-        char sink[16384];
+        char sink[65536];
         while (!done_) {
             const auto now = load::Clock::now();
             auto next = now + milliseconds(100);
@@ -316,18 +316,25 @@ private:
             for (std::size_t i = 0; i < polls.size(); ++i) {
                 Member& m = members_[i];
                 if (m.fd < 0 || polls[i].revents == 0) continue;
-                const ssize_t n = ::recv(m.fd, sink, sizeof sink, 0);
-                if (n > 0) {
-                    // The state is the stream's first event; its name may be
-                    // cut between two reads, which only delays the count.
-                    if (!m.got_state &&
-                        std::string_view(sink, static_cast<std::size_t>(n)).find("event: state") !=
-                            std::string_view::npos) {
-                        m.got_state = true;
+                // All there is, as a page reads its stream: a reader that
+                // lags behind the events would be closed by the server.
+                for (;;) {
+                    const ssize_t n = ::recv(m.fd, sink, sizeof sink, 0);
+                    if (n > 0) {
+                        // The state is the stream's first event; its name may
+                        // be cut between two reads, which only delays the count.
+                        if (!m.got_state &&
+                            std::string_view(sink, static_cast<std::size_t>(n))
+                                    .find("event: state") != std::string_view::npos) {
+                            m.got_state = true;
+                        }
+                        continue;
                     }
-                } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-                    ::close(m.fd);
-                    m.fd = -1;
+                    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+                        ::close(m.fd);
+                        m.fd = -1;
+                    }
+                    break;
                 }
             }
         }

@@ -140,10 +140,16 @@ public:
         net::post(socket_.get_executor(), [self = shared_from_this()] { self->handle_close(); });
     }
 
-    // From the streams' strand: one more chunk of the live stream.
-    void push(std::shared_ptr<const std::string> chunk) {
+    // From the streams' strand: one more chunk of the live stream. The
+    // state a stream starts with may be larger than the backlog a stream
+    // is allowed, in a large event: only what waits beyond it is bounded.
+    void push(std::shared_ptr<const std::string> chunk, bool first_state = false) {
         net::post(socket_.get_executor(),
-                  [self = shared_from_this(), c = std::move(chunk)]() mutable {
+                  [self = shared_from_this(), c = std::move(chunk), first_state]() mutable {
+                      if (first_state) {
+                          self->backlog_limit_ += c->size();
+                          self->first_state_ = c;
+                      }
                       self->enqueue(std::move(c));
                   });
     }
@@ -386,7 +392,7 @@ private:
                 core->opening_rendered = true;
             }
             core->streams[self.get()] = self;
-            if (core->opening_chunk) self->push(core->opening_chunk);
+            if (core->opening_chunk) self->push(core->opening_chunk, true);
         });
     }
 
@@ -403,7 +409,7 @@ private:
     void enqueue(std::shared_ptr<const std::string> chunk) {
         if (closed_) return;
         backlog_ += chunk->size();
-        if (backlog_ > core_->options.stream_backlog) {
+        if (backlog_ > backlog_limit_) {
             handle_close();
             return;
         }
@@ -428,6 +434,10 @@ private:
             return;
         }
         backlog_ -= queue_.front()->size();
+        if (queue_.front() == first_state_) {
+            backlog_limit_ -= first_state_->size();
+            first_state_.reset();
+        }
         queue_.pop_front();
         if (queue_.empty()) {
             lift_deadline();
@@ -479,6 +489,8 @@ private:
     bool writing_ = false;
     std::deque<std::shared_ptr<const std::string>> queue_;
     std::size_t backlog_ = 0;
+    std::size_t backlog_limit_ = core_->options.stream_backlog;
+    std::shared_ptr<const std::string> first_state_;
     std::size_t linger_left_ = 0;
     std::array<char, 1> peer_byte_{};
 };

@@ -264,10 +264,11 @@ TEST(Console, NoPageOrEndpointAnswersWithoutASession) {
     EXPECT_NE(login.body.find("type=\"password\""), std::string::npos);
 }
 
-TEST(Console, RequestsPastTheLimitsOrTheDeadlineAreRefusedOrClosedAndOthersAnswered) {
+TEST(Console, RequestsPastTheLimitsOrTheDeadlineAreRefusedOrClosedAndOthersServed) {
     const std::string address = loopback_address();
     Console console(address, demo_event(), [](server::ConsoleOptions& o) {
         o.request_timeout = std::chrono::milliseconds(400);
+        o.stream_backlog = 1024;
     });
     ASSERT_TRUE(console.started());
     const std::string host = "Host: " + address + ":" + std::to_string(kHttpPort) + "\r\n";
@@ -329,6 +330,14 @@ TEST(Console, RequestsPastTheLimitsOrTheDeadlineAreRefusedOrClosedAndOthersAnswe
     std::string text;
     ASSERT_TRUE(bytewise.receive_until_closed(&text, 10000));
     EXPECT_EQ(text.rfind("HTTP/1.1 200", 0), 0u) << text.substr(0, 200);
+
+    // A live stream's first state may be larger than the backlog a stream
+    // is allowed: a large event's pages still get it.
+    std::string cookie, csrf;
+    ASSERT_TRUE(console.log_in(&cookie, &csrf));
+    LiveStream stream(console, cookie);
+    EXPECT_TRUE(wait_until([&] { return stream.seen("\"name\":\"Club teams demo\""); }));
+    EXPECT_GT(stream.text().size(), 1024u);
 }
 
 TEST(Console, LoginNeedsTheTdPasswordAndItIsNeverLogged) {
