@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 
 #include "engine/scene/Director.h"
 #include "net/CommMsg_kk.h"
@@ -9,6 +10,7 @@
 #include "net/Protocol.h"
 #include "net/Socket_wy.h"
 #include "util/Log.h"
+#include "util/Utf8.h"
 
 namespace {
 
@@ -30,6 +32,32 @@ int follow_up_of(int requestId) {
         default:
             return msg::kNone;
     }
+}
+
+// Whether every text in `root`, keys too, is well-formed UTF-8.
+bool texts_are_utf8(const Json::Value& root) {
+    std::vector<const Json::Value*> open{&root};
+    while (!open.empty()) {
+        const Json::Value& v = *open.back();
+        open.pop_back();
+        if (v.isString()) {
+            const char* begin = nullptr;
+            const char* end = nullptr;
+            if (v.getString(&begin, &end) &&
+                !util::is_utf8({begin, static_cast<std::size_t>(end - begin)}))
+                return false;
+        } else if (v.isObject()) {
+            for (auto it = v.begin(); it != v.end(); ++it) {
+                const char* key_end = nullptr;
+                const char* key = it.memberName(&key_end);
+                if (!util::is_utf8({key, static_cast<std::size_t>(key_end - key)})) return false;
+                open.push_back(&*it);
+            }
+        } else if (v.isArray()) {
+            for (const Json::Value& item : v) open.push_back(&item);
+        }
+    }
+    return true;
 }
 
 const char* why(RequestCycle::Verdict v) {
@@ -176,8 +204,14 @@ int RequestCycle::awaited() const {
 }
 
 bool RequestCycle::connect(const std::string& address, int port) {
+    return open(address, port, false);
+}
+
+bool RequestCycle::open(const std::string& address, int port, bool read_after_send) {
     close();
-    if (socket_.connectServer1(address, port)) {
+    if (socket_.connectServer1(
+            address, port,
+            read_after_send ? Socket_wy::Reading::AfterFirstSend : Socket_wy::Reading::AtConnect)) {
         // Older connections' answers are stale from here on.
         const std::int64_t current = socket_.current_connection_tag();
         entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
@@ -209,7 +243,7 @@ void RequestCycle::set_listening(bool on) {
 
 bool RequestCycle::send(CommMsg_kk* msg, const std::string& address, int port) {
     if (msg == nullptr) return false;
-    if (!socket_.is_open() && !connect(address, port)) return false;
+    if (!socket_.is_open() && !open(address, port, true)) return false;
     if (!socket_.send_wy(msg)) {
         // The players are told, and the caller keeps what they entered: a
         // request that never left must not look as if it had been sent.
@@ -226,21 +260,25 @@ bool RequestCycle::send(CommMsg_kk* msg, const std::string& address, int port) {
 
 void RequestCycle::receive(CommMsg_kk* posted) {
     if (posted == nullptr) return;
-    if (socket_.is_stale(posted)) {
-        const int id = posted->Get_yaMsgID();
+    std::unique_ptr<CommMsg_kk> msg(posted);
+    if (!texts_are_utf8(*msg)) {
+        // Written out and read again, every byte that is not UTF-8 becomes
+        // U+FFFD, so that no label is handed a broken sequence. Any other
+        // message reads the same either way and is answered where it lies.
+        auto copy = std::make_unique<CommMsg_kk>(0);
+        copy->Copy_from(msg.get());
+        copy->set_connection_tag(msg->connection_tag());
+        msg = std::move(copy);
+    }
+    if (socket_.is_stale(msg.get())) {
+        const int id = msg->Get_yaMsgID();
         if (id != msg::kConnectionEnded)
             util::log(util::LogLevel::Warning, "table-terminal", "message %d dropped: %s", id,
                       why(Verdict::Stale));
-        delete posted;
         return;
     }
-    CommMsg_kk msg(0);
-    msg.Copy_from(posted);
-    msg.set_connection_tag(posted->connection_tag());
-    delete posted;
-
-    const int id = msg.Get_yaMsgID();
-    const std::int64_t tag = msg.connection_tag();
+    const int id = msg->Get_yaMsgID();
+    const std::int64_t tag = msg->connection_tag();
     const bool current = socket_.is_open() && tag == socket_.current_connection_tag();
     if (id == msg::kConnectionEnded) {
         if (current) close();
@@ -252,7 +290,7 @@ void RequestCycle::receive(CommMsg_kk* posted) {
                   why(m.verdict));
         return;
     }
-    host_.apply_answer(&msg, m.request);
+    host_.apply_answer(msg.get(), m.request);
     release_if_done();
 }
 

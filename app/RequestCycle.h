@@ -110,6 +110,9 @@ private:
     // still arrives, and is matched by its connection's tag.
     void close_socket();
     void set_listening(bool on);
+    // connect(), with the receive thread started at once or, for a
+    // connection opened to send a request, once the request has left.
+    bool open(const std::string& address, int port, bool read_after_send);
 
     Socket_wy& socket_;
     Host& host_;

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bridge/BidList_data_zr.h"
@@ -142,6 +143,32 @@ inline CommMsg_kk base(int id, int recorder) {
     return r;
 }
 
+// What terminal `recorder` sends to play `board` from the tray, in order,
+// each with the message its answer should be: open, six calls, result.
+inline std::vector<std::pair<CommMsg_kk, int>> board_cycles(int recorder, int board) {
+    std::vector<std::pair<CommMsg_kk, int>> out;
+    CommMsg_kk open = base(131, recorder);
+    JsonFunc_std::Add_int_(&open, 25, board);
+    out.emplace_back(open, 131);
+    BidList_data_zr bidding;
+    for (int bid : {36, 67, 46, 67, 67, 67}) {
+        CommMsg_kk call = base(151, recorder);
+        JsonFunc_std::Add_int_(&call, 25, board);
+        JsonFunc_std::Add_int_(&call, 27, bid);
+        JsonFunc_std::Add_str_(&call, 83, bidding.BidList_2_str(std::string(), true));
+        out.emplace_back(call, 151);
+        bidding.ReceiveOneBid(static_cast<char>(bid), false);
+    }
+    Json::Value record;
+    record[k(key::kInputBoardNum)] = board;
+    record[k(key::kInputDeclarer)] = -1;
+    record[k(key::kInputLead)] = CCard_brg::kLastCard;
+    CommMsg_kk result = base(141, recorder);
+    JsonFunc_std::AddItem_JsonValue(&result, 85, &record);
+    out.emplace_back(result, 111);
+    return out;
+}
+
 struct Measured {
     std::vector<double> latencies_us;
     double seconds = 0;
@@ -195,25 +222,7 @@ inline Measured run_terminals(const std::string& address, int first_recorder, in
                 if (!ok || (check_answers && answer.Get_yaMsgID() != expected)) ++failures;
             };
             for (int board = first; board < first + boards; ++board) {
-                CommMsg_kk open = base(131, t);
-                JsonFunc_std::Add_int_(&open, 25, board);
-                timed(open, 131);
-                BidList_data_zr bidding;
-                for (int bid : {36, 67, 46, 67, 67, 67}) {
-                    CommMsg_kk call = base(151, t);
-                    JsonFunc_std::Add_int_(&call, 25, board);
-                    JsonFunc_std::Add_int_(&call, 27, bid);
-                    JsonFunc_std::Add_str_(&call, 83, bidding.BidList_2_str(std::string(), true));
-                    timed(call, 151);
-                    bidding.ReceiveOneBid(static_cast<char>(bid), false);
-                }
-                Json::Value record;
-                record[k(key::kInputBoardNum)] = board;
-                record[k(key::kInputDeclarer)] = -1;
-                record[k(key::kInputLead)] = CCard_brg::kLastCard;
-                CommMsg_kk result = base(141, t);
-                JsonFunc_std::AddItem_JsonValue(&result, 85, &record);
-                timed(result, 111);
+                for (auto& [request, expected] : board_cycles(t, board)) timed(request, expected);
             }
             std::lock_guard<std::mutex> lock(mutex);
             m.latencies_us.insert(m.latencies_us.end(), mine.begin(), mine.end());

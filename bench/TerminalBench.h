@@ -56,8 +56,10 @@ inline HelloWorld* launch_terminal(const std::string& address, const std::string
 // The floor: one request on a plain socket to `address` at the terminals'
 // port, the whole answer read (its little-endian total from its first four
 // bytes, as the terminal frames it), and close. False when the whole answer
-// did not come.
-inline bool plain_exchange(const std::string& address, const std::string& packet) {
+// did not come. `answer`, when given, receives the answer's packet, so that
+// a floor can check that it was answered as the terminal was.
+inline bool plain_exchange(const std::string& address, const std::string& packet,
+                           std::string* answer = nullptr) {
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_port = htons(9975);
@@ -82,7 +84,9 @@ inline bool plain_exchange(const std::string& address, const std::string& packet
         }
     }
     ::close(fd);
-    return got >= total && total >= 4;
+    const bool whole = got >= total && total >= 4;
+    if (whole && answer != nullptr) answer->assign(buf, total);
+    return whole;
 }
 
 }  // namespace bench_support

@@ -8,6 +8,7 @@
 //   server_load [--terminals N] [--boards B] [--rounds R]
 //               [--server-cpus LIST] [--load-cpus LIST] [--dir DIR]
 //               [--server PROGRAM] [--against PROGRAM]
+//               [--generator evented|threads]
 //
 // The servers run on the cores of --server-cpus (default 0-1; the echo gets
 // one thread per core there), the terminals on those of --load-cpus
@@ -19,6 +20,13 @@
 // of the figure. --server plays another build of the scoring server;
 // --against plays a second one (an older build, say) in the same rounds,
 // for a figure before and after that the machine's load moves alike.
+//
+// The terminals are played by one thread per load core, each driving its
+// share with epoll (bench/EventedTerminals.h): with one thread a terminal,
+// as `--generator threads` still plays them, a thousand threads on three
+// cores were the bottleneck of the echo, which then showed latencies
+// far below terminals / throughput and a throughput that did not grow
+// with its cores; its p99 was no floor for the server's.
 //
 // An event numbers its tables 1 to 999: beyond 999 terminals two or more
 // share a table, each on boards of its own.
@@ -46,6 +54,7 @@
 #include <sstream>
 
 #include "bench/BenchReport.h"
+#include "bench/EventedTerminals.h"
 #include "bench/LoadTerminals.h"
 #include "support/Loopback.h"
 
@@ -194,6 +203,7 @@ int main(int argc, char** argv) {
     std::string dir_base = std::filesystem::temp_directory_path().string();
     std::string server_program = TT_SCORING_SERVER;
     std::string against_program;
+    std::string generator = "evented";
     for (int i = 1; i < argc; i += 2) {
         const std::string option = argv[i];
         if (i + 1 >= argc) return fail(option + " needs a value");
@@ -214,6 +224,8 @@ int main(int argc, char** argv) {
             server_program = value;
         } else if (option == "--against") {
             against_program = value;
+        } else if (option == "--generator") {
+            generator = value;
         } else {
             return fail("unknown option " + option);
         }
@@ -223,6 +235,8 @@ int main(int argc, char** argv) {
     if (terminals < 1 || terminals > 50000) return fail("--terminals needs 1 to 50000");
     if (boards < 1 || rounds < 1 || (rounds + 1) * boards > 200)
         return fail("--boards and --rounds need 1 or more, (rounds + 1) x boards at most 200");
+    if (generator != "evented" && generator != "threads")
+        return fail("--generator is evented or threads");
     const auto server_set = parse_cpus(server_cpus);
     const auto load_set = parse_cpus(load_cpus);
     if (!server_set || !load_set) return fail("a cpu list is as taskset's: 0-1,4 (or any)");
@@ -297,9 +311,9 @@ int main(int argc, char** argv) {
     std::printf(
         "%d terminals from %d addresses (%d tables, %d a table), %d boards each a round "
         "(8 request cycles a board), %d rounds\n"
-        "servers on cpus %s, terminals on cpus %s, database in %s\n",
+        "servers on cpus %s, terminals on cpus %s (generator: %s), database in %s\n",
         terminals, terminals, tables, per_table, boards, rounds, server_cpus.c_str(),
-        load_cpus.c_str(), dir.c_str());
+        load_cpus.c_str(), generator.c_str(), dir.c_str());
     if (!against_program.empty()) std::printf("against: %s\n", against_program.c_str());
     bench_support::print_conditions();
 
@@ -307,9 +321,14 @@ int main(int argc, char** argv) {
     spread.own_addresses = true;
     spread.tables = tables;
     spread.board_span = span;
+    const int load_threads = CPU_COUNT(&*load_set) > 0 ? CPU_COUNT(&*load_set) : 4;
     auto play = [&](const Target& t, int round) {
-        return load::run_terminals(t.address.c_str(), 1, terminals,
-                                   t.scoring ? round * boards + 1 : 1, boards, t.scoring, spread);
+        const int first_board = t.scoring ? round * boards + 1 : 1;
+        if (generator == "threads")
+            return load::run_terminals(t.address.c_str(), 1, terminals, first_board, boards,
+                                       t.scoring, spread);
+        return load::run_terminals_evented(t.address.c_str(), 1, terminals, first_board, boards,
+                                           t.scoring, spread, load_threads);
     };
     for (const Target& t : targets) play(t, 0);  // warm-up, not counted
 

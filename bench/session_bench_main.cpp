@@ -1,14 +1,23 @@
 // A whole board at one table, tap by tap, against the built scoring server
 // with the demo event: refresh, the board's button, every call through the
 // bid box, the lead and the result through the result check. Each request
-// cycle is timed from the tap that sends it to its answer on screen. Beside
-// it, in the same run and against the same server, the floor: the same
-// kind of exchange on a plain socket (connect, one request, the answer,
-// close), once for an answer that only reads and once for one that stores.
-// Between boards the TD clears the board (not timed), so the same board is
-// played again.
+// cycle is timed from the tap that sends it to its answer on screen.
 //
-//   session_bench [BOARDS]      (default 30)
+// Beside each cycle, right after it, its floor: the same request on a plain
+// socket to the same server (connect, the request, the whole answer,
+// close), then the frame that shows the cycle's answer drawn once. A
+// refresh only reads: its floor sends the very bytes the terminal sent. The
+// board's opening, each call and the result are stored before the answer;
+// sent again for table 1 they would be refused or store nothing, so their
+// floor sends the same request for table 2, which plays the same board
+// call by call on the plain socket. Each floor's answer must be the one the
+// terminal got (not a refusal), or the run stops.
+//
+// Between boards the TD clears the board at both tables (not timed), so the
+// same board is played again.
+//
+//   session_bench [BOARDS] [REFRESHES]   (default 30 boards, 3 refreshes
+//                                          before each)
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -51,6 +60,30 @@ using Clock = std::chrono::steady_clock;
 const std::string kAddress = test_support::loopback_address();
 using test_support::call;
 using test_support::kPass;
+
+double micros(Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+// What a floor sends, and the answer the terminal got to the same request.
+struct FloorRequest {
+    int id = 0;
+    std::string packet;
+    int answer = 0;
+};
+
+// One kind's floor, and its two parts, sample by sample.
+struct Floor {
+    std::vector<double> total, round_trip, frame;
+};
+
+int answer_id(const std::string& packet) {
+    SendRcvBinary_onePacket_wy framed;
+    framed.m_buffer.Init_BinaryBuffer(static_cast<int>(packet.size()));
+    std::copy(packet.begin(), packet.end(), framed.m_buffer.m_pData);
+    CommMsg_kk m(0);
+    return framed.Get_CommMessage_(&m) ? m.Get_yaMsgID() : msg::kNone;
+}
 
 // The terminal as the program launches it, headless, and the taps of a
 // player on it.
@@ -96,21 +129,34 @@ public:
     bool settled() const { return scene()->pending_answers() == 0; }
 
     // A tap that sends a request, timed from its release to the end of the
-    // first frame that shows `answered`; then, interleaved, its floor: the
-    // same kind of request on a plain socket to the same server and that
-    // frame drawn once.
+    // first frame that shows `answered`; then, interleaved, its floor.
     bool timed_tap(const engine::Node* node, const std::function<bool()>& answered,
-                   std::vector<double>& samples, const std::string& floor_packet,
-                   std::vector<double>& floor) {
+                   std::vector<double>& samples, const FloorRequest& request, Floor& floor) {
         const double us = tapper_.tap_until(node, answered);
         if (us < 0 || !wait([&] { return settled(); })) return false;
         samples.push_back(us);
+        return measure_floor(request, floor) && advance(3);
+    }
+
+    // The plain exchange of `request`, then the screen as the cycle's answer
+    // left it, drawn once.
+    bool measure_floor(const FloorRequest& request, Floor& floor) {
         const auto t0 = Clock::now();
-        if (!bench_support::plain_exchange(kAddress, floor_packet)) return false;
+        std::string answer;
+        if (!bench_support::plain_exchange(kAddress, request.packet, &answer)) return false;
+        const auto t1 = Clock::now();
         d_.request_redraw();
         d_.draw_frame();
-        floor.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-        return advance(3);
+        const auto t2 = Clock::now();
+        if (answer_id(answer) != request.answer) {
+            std::fprintf(stderr, "session_bench: the floor's request %d was answered %d\n",
+                         request.id, answer_id(answer));
+            return false;
+        }
+        floor.round_trip.push_back(micros(t1 - t0));
+        floor.frame.push_back(micros(t2 - t1));
+        floor.total.push_back(micros(t2 - t0));
+        return true;
     }
 
     engine::Node* notes_box() const {
@@ -141,39 +187,103 @@ private:
     engine::Director& d_ = engine::Director::instance();
 };
 
-std::string request_packet(int id);
-
-// The floors: a request that only reads (111) and one that is stored before
-// its answer (181), each on a plain socket, with the frame drawn once.
-struct Floors {
-    std::string read = request_packet(msg::kBoardList);
-    std::string write = request_packet(msg::kCallTd);
-    std::vector<double> read_samples, write_samples;
-};
+// The terminal's table and the one its floors play on the plain socket.
+constexpr int kTerminalRecorder = 1;
+constexpr int kFloorRecorder = 2;
 
 struct Samples {
-    std::map<std::string, std::vector<double>> by_kind;
-    Floors floors;
-    std::vector<double> all() const {
+    std::map<std::string, std::vector<double>> cycles;
+    std::map<std::string, Floor> floors;
+    template <class F>
+    std::vector<double> all(F of) const {
         std::vector<double> out;
-        for (const auto& [kind, v] : by_kind) out.insert(out.end(), v.begin(), v.end());
+        for (const auto& [kind, v] : cycles) {
+            const std::vector<double>& part = of(kind, v);
+            out.insert(out.end(), part.begin(), part.end());
+        }
         return out;
     }
 };
 
 using bench_support::percentile;
 
+// A request as the terminal frames it, with its base fields (version,
+// recorder, join code, language), so that the server does for the floor
+// what it does for the terminal.
+CommMsg_kk base_message(int id, int recorder) {
+    CommMsg_kk m(id);
+    HelloWorld::getInstance_zr()->BuildCommMsg_recorderBaseData(&m, "", recorder);
+    return m;
+}
+
+FloorRequest floor_request(CommMsg_kk& m, int answer) {
+    SendRcvBinary_onePacket_wy framed;
+    framed.Put_CommMessage(&m);
+    FloorRequest r;
+    r.id = m.Get_yaMsgID();
+    r.packet.assign(framed.m_buffer.m_pData, static_cast<std::size_t>(framed.m_buffer.m_iLen));
+    r.answer = answer;
+    return r;
+}
+
+// The refresh as HelloWorld::Send_getBoardNumList sends it.
+FloorRequest refresh_request() {
+    CommMsg_kk m = base_message(msg::kBoardList, kTerminalRecorder);
+    JsonFunc_std::Add_bool_byINT(&m, key::kForClearInput, false);
+    JsonFunc_std::Add_bool_byINT(&m, key::kCancelTimeout, false);
+    return floor_request(m, msg::kBoardList);
+}
+
+// The board's opening as its button sends it, for the floor's table.
+FloorRequest open_request(int board) {
+    CommMsg_kk m = base_message(msg::kBoardDetail, kFloorRecorder);
+    JsonFunc_std::Add_int_(&m, key::kBoardNum, board);
+    return floor_request(m, msg::kBoardDetail);
+}
+
+// A call as the bid box sends it, after the same bidding, for the floor's
+// table.
+FloorRequest call_request(int board, int code, const std::string& before) {
+    CommMsg_kk m = base_message(msg::kBid, kFloorRecorder);
+    JsonFunc_std::Add_int_(&m, key::kBoardNum, board);
+    JsonFunc_std::Add_int_(&m, key::kBid, code);
+    JsonFunc_std::Add_bool_byINT(&m, key::kOwnAlert, false);
+    JsonFunc_std::Add_str_(&m, key::kBidding, before);
+    return floor_request(m, msg::kBid);
+}
+
+// The result the check dialog is about to send, for the floor's table.
+FloorRequest result_request(const Dlg_EW_Sure& check) {
+    CommMsg_kk m = check.message();
+    JsonFunc_std::Add_int_(&m, key::kRecorderNum, kFloorRecorder);
+    return floor_request(m, msg::kBoardList);
+}
+
+// The TD's clearing of board 1 and its calls at `recorder`'s table.
+CommMsg_kk clear_message(int recorder, const std::string& password) {
+    CommMsg_kk m = base_message(msg::kClearInput, recorder);
+    JsonFunc_std::Add_str_(&m, key::kBoardRange, "1");
+    JsonFunc_std::Add_str_(&m, key::kTdPassword, password);
+    JsonFunc_std::Add_bool_byINT(&m, key::kClearBids, true);
+    return m;
+}
+
 // Board 1, dealt by North: 1NT, pass, 3NT, three passes; ♠2 led; made.
 bool play_board(Driver& t, Samples& s) {
     Button_bb* button = nullptr;
     for (const auto& b : t.scene()->board_buttons())
         if (b->get_title_text() == "1") button = b.get();
+    // The session's first opening also builds the tray: a kind of its own,
+    // or its one sample would stand as every board's p99.
+    const std::string kind = s.cycles.count("board, first") == 0 ? "board, first" : "board";
     if (!t.timed_tap(
-            button, [&] { return t.scene()->is_tray_visible(); }, s.by_kind["board"],
-            s.floors.write, s.floors.write_samples))
+            button, [&] { return t.scene()->is_tray_visible(); }, s.cycles[kind], open_request(1),
+            s.floors[kind]))
         return false;
     for (int code : {call(1, 4), kPass, call(3, 4), kPass, kPass, kPass}) {
         const std::size_t calls = t.tray()->bid_list().m_vecBid.size();
+        const FloorRequest mirror =
+            call_request(1, code, BidList_data_zr(t.tray()->bid_list()).BidList_2_str("", true));
         if (!t.tap(t.tray()->getBtn_CallBidBox_())) return false;
         if (code == kPass) {
             if (!t.tap(t.box()->getCheckBox_Level(8))) return false;
@@ -188,8 +298,8 @@ bool play_board(Driver& t, Samples& s) {
         }
         if (!t.timed_tap(
                 t.box()->getBtn_SureSend_bidbox(),
-                [&] { return t.tray()->bid_list().m_vecBid.size() == calls + 1; },
-                s.by_kind["call"], s.floors.write, s.floors.write_samples))
+                [&] { return t.tray()->bid_list().m_vecBid.size() == calls + 1; }, s.cycles["call"],
+                mirror, s.floors["call"]))
             return false;
     }
     if (!t.tap(t.tray()->getCheckBox_Openning_suit(3)) ||
@@ -201,38 +311,35 @@ bool play_board(Driver& t, Samples& s) {
         if (auto* c = dynamic_cast<Dlg_EW_Sure*>(child); c && c->is_visible()) check = c;
     if (check == nullptr) return false;
     if (!t.timed_tap(
-            check->GetButton_sure(), [&] { return t.notes_box() != nullptr; }, s.by_kind["result"],
-            s.floors.write, s.floors.write_samples))
+            check->GetButton_sure(), [&] { return t.notes_box() != nullptr; }, s.cycles["result"],
+            result_request(*check), s.floors["result"]))
         return false;
     return t.close_notes();
 }
 
-// The TD clears board 1 and its calls, so that it can be played again.
+// The TD clears board 1 and its calls at both tables, so that it can be
+// played again.
 bool clear_board(Driver& t, const std::string& password) {
-    CommMsg_kk msg(msg::kClearInput);
-    t.scene()->BuildCommMsg_recorderBaseData(&msg, "", 0);
-    JsonFunc_std::Add_str_(&msg, key::kBoardRange, "1");
-    JsonFunc_std::Add_str_(&msg, key::kTdPassword, password);
-    JsonFunc_std::Add_bool_byINT(&msg, key::kClearBids, true);
+    CommMsg_kk floor_table = clear_message(kFloorRecorder, password);
+    std::string answer;
+    if (!bench_support::plain_exchange(kAddress, floor_request(floor_table, 0).packet, &answer) ||
+        answer_id(answer) != msg::kBoardList)
+        return false;
+    CommMsg_kk msg = clear_message(kTerminalRecorder, password);
     if (!t.scene()->SendMessage_toServer(&msg)) return false;
     if (!t.wait([&] { return t.notes_box() != nullptr && t.settled(); })) return false;
     return t.close_notes() && t.advance(3);
 }
 
-// The request as the terminal frames it, with its base fields (version,
-// recorder, join code, language), so that the server does for the floor
-// what it does for the terminal.
-std::string request_packet(int id) {
-    CommMsg_kk m(id);
-    HelloWorld::getInstance_zr()->BuildCommMsg_recorderBaseData(&m, "", 0);
-    SendRcvBinary_onePacket_wy framed;
-    framed.Put_CommMessage(&m);
-    return std::string(framed.m_buffer.m_pData, static_cast<std::size_t>(framed.m_buffer.m_iLen));
+void print_row(const char* what, const std::vector<double>& v) {
+    std::printf("%-40s %6zu %10.0f %10.0f\n", what, v.size(), percentile(v, 0.5),
+                percentile(v, 0.99));
 }
 
-void print_row(const char* what, const std::vector<double>& v) {
-    std::printf("%-34s %6zu %10.0f %10.0f\n", what, v.size(), percentile(v, 0.5),
-                percentile(v, 0.99));
+void print_ratio(const char* what, const std::vector<double>& cycle,
+                 const std::vector<double>& floor) {
+    std::printf("  %-13s %5.2fx %5.2fx\n", what, percentile(cycle, 0.5) / percentile(floor, 0.5),
+                percentile(cycle, 0.99) / percentile(floor, 0.99));
 }
 
 }  // namespace
@@ -259,6 +366,7 @@ void print_startup_beside() {
 
 int main(int argc, char** argv) {
     const int boards = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+    const int refreshes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     const fs::path exe = fs::read_symlink("/proc/self/exe");
     const fs::path bin = exe.parent_path().parent_path() / "bin";
     const std::string event = TT_DEMO_EVENT;
@@ -277,12 +385,16 @@ int main(int argc, char** argv) {
     Samples s;
     bool ok = true;
     for (int b = 0; b < boards && ok; ++b) {
-        ok = t.advance(3) &&
-             t.timed_tap(
-                 t.scene()->getButton_Refresh_(),
-                 [&] { return !t.scene()->board_buttons().empty(); }, s.by_kind["refresh"],
-                 s.floors.read, s.floors.read_samples) &&
-             play_board(t, s) && clear_board(t, password);
+        ok = t.advance(3);
+        for (int r = 0; r < refreshes && ok; ++r) {
+            ok = t.timed_tap(
+                t.scene()->getButton_Refresh_(),
+                // The buttons are there before the answer too: what shows it is
+                // the request no longer awaited.
+                [&] { return t.settled() && !t.scene()->board_buttons().empty(); },
+                s.cycles["refresh"], refresh_request(), s.floors["refresh"]);
+        }
+        ok = ok && play_board(t, s) && clear_board(t, password);
     }
     t.stop();
     fs::remove_all(bench_support::data_directory("session"));
@@ -292,36 +404,43 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const std::vector<double> cycles = s.all();
-    const std::vector<double>& read_floor = s.floors.read_samples;
-    const std::vector<double>& write_floor = s.floors.write_samples;
-
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%d boards at one table against the scoring server on %s\n", boards,
-                kAddress.c_str());
+    std::printf(
+        "%d boards at one table against the scoring server on %s, %d refreshes before "
+        "each\n",
+        boards, kAddress.c_str(), refreshes);
     std::printf(
         "each cycle timed from the tap's release (SDL mouse events through "
-        "Director::step) to the end of the first frame that shows its answer; each "
-        "floor measured right after its cycle\n");
+        "Director::step) to the end of the first frame that shows its answer\n"
+        "its floor, measured right after it: the same request on a plain socket to the "
+        "same server (refresh: the terminal's own bytes; board, call, result: the same "
+        "request for table 2, which plays the same board), then the frame that shows "
+        "the cycle's answer, drawn once\n");
     bench_support::print_conditions();
-    std::printf("%-34s %6s %10s %10s\n", "request cycle (tap to screen)", "n", "p50 us", "p99 us");
-    for (const auto& [kind, v] : s.by_kind) print_row(("  " + kind).c_str(), v);
+    std::printf("%-40s %6s %10s %10s\n", "request cycle (tap to screen)", "n", "p50 us", "p99 us");
+    for (const auto& [kind, v] : s.cycles) print_row(("  " + kind).c_str(), v);
+    const auto cycle_of = [](const std::string&,
+                             const std::vector<double>& v) -> const std::vector<double>& {
+        return v;
+    };
+    const auto floor_of = [&](const std::string& kind,
+                              const std::vector<double>&) -> const std::vector<double>& {
+        return s.floors.at(kind).total;
+    };
+    const std::vector<double> cycles = s.all(cycle_of);
+    const std::vector<double> floors = s.all(floor_of);
     print_row("  every cycle", cycles);
-    print_row("floor: plain read (111) + frame", read_floor);
-    print_row("floor: plain stored write (181) + frame", write_floor);
-    // A refresh only reads; the board (its opening is stored), each call
-    // and the result are stored before the server answers.
-    std::printf("cycle / floor of its kind (p50, p99):\n");
-    for (const auto& [kind, v] : s.by_kind) {
-        const std::vector<double>& floor = kind == "refresh" ? read_floor : write_floor;
-        std::printf("  %-10s %5.1fx %5.1fx\n", kind.c_str(),
-                    percentile(v, 0.5) / percentile(floor, 0.5),
-                    percentile(v, 0.99) / percentile(floor, 0.99));
+    std::printf("floor of each kind: plain round trip + that frame\n");
+    for (const auto& [kind, f] : s.floors) {
+        print_row(("  " + kind).c_str(), f.total);
+        print_row("    of which the round trip", f.round_trip);
+        print_row("    of which the frame", f.frame);
     }
-    std::printf("  %-10s %5.1fx %5.1fx   (against the read floor)\n", "every",
-                percentile(cycles, 0.5) / percentile(read_floor, 0.5),
-                percentile(cycles, 0.99) / percentile(read_floor, 0.99));
+    print_row("  every floor", floors);
+    std::printf("cycle / floor of its kind (p50, p99; goal <= 1.5x):\n");
+    for (const auto& [kind, v] : s.cycles) print_ratio(kind.c_str(), v, s.floors.at(kind).total);
+    print_ratio("every", cycles, floors);
     std::printf("peak resident memory of the terminal's process: %ld KiB\n", usage.ru_maxrss);
     // Beside it, the minimal SDL program (a window, a software renderer, one
     // CJK face, one frame) and the terminal's first frame.

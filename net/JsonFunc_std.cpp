@@ -362,11 +362,15 @@ void JsonFunc_std::append_compact(const Json::Value& value, std::string* out) {
             out->append(value.asBool() ? "true" : "false");
             return;
         case Json::arrayValue: {
+            // Walked, not indexed: jsoncpp keeps an array as a map, and
+            // value[i] would search it for every element. A position never
+            // set (a[5] written into an empty array) reads as null.
             out->push_back('[');
-            const Json::ArrayIndex n = value.size();
-            for (Json::ArrayIndex i = 0; i < n; ++i) {
-                if (i > 0) out->push_back(',');
-                append_compact(value[i], out);
+            Json::ArrayIndex next = 0;
+            for (auto it = value.begin(); it != value.end(); ++it, ++next) {
+                for (; next < it.index(); ++next) out->append(next > 0 ? ",null" : "null");
+                if (next > 0) out->push_back(',');
+                append_compact(*it, out);
             }
             out->push_back(']');
             return;

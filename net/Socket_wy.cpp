@@ -37,7 +37,8 @@ Socket_wy::~Socket_wy() {
     closeSocket_wy();
 }
 
-bool Socket_wy::connectServer1(std::string address, int port) {
+bool Socket_wy::connectServer1(std::string address, int port, Reading reading) {
+    reading_ = false;
     if (!connect(address, port)) return false;
     const std::int64_t tag = ++g_last_connection_tag;
     {
@@ -45,7 +46,7 @@ bool Socket_wy::connectServer1(std::string address, int port) {
         std::lock_guard<std::mutex> lock(state_->m_mutex);
         state_->latest_tag.store(tag);
     }
-    if (!_ThreadStart_receive_cpp11()) {
+    if (reading == Reading::AtConnect && !_ThreadStart_receive_cpp11()) {
         close();
         return false;
     }
@@ -61,6 +62,7 @@ bool Socket_wy::_ThreadStart_receive_cpp11() {
         state_->live_threads.fetch_sub(1);
         return false;
     }
+    reading_ = true;
     return true;
 }
 
@@ -123,6 +125,10 @@ bool Socket_wy::send_wy(CommMsg_base* msg) {
             engine::UiThreadQueue::instance().expect_post(std::chrono::steady_clock::now() +
                                                           kAnswerHold);
             result = send_all(packet.m_buffer.m_pData, packet.m_buffer.m_iLen);
+            if (result >= 0 && !reading_ && !_ThreadStart_receive_cpp11()) {
+                close();
+                result = -1;
+            }
         }
     }
     if (result < 0) {

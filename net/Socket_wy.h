@@ -35,9 +35,15 @@ public:
     Socket_wy();
     ~Socket_wy() override;
 
-    bool connectServer1(std::string address, int port);
+    // When the receive thread of a new connection starts: at once, or once
+    // the first request has left, so that the server is already at work
+    // while the thread is being made (the answer waits in the kernel).
+    enum class Reading { AtConnect, AfterFirstSend };
+    bool connectServer1(std::string address, int port, Reading reading = Reading::AtConnect);
     // Frames and sends `msg`; on failure posts message -1 from this thread
-    // and returns false.
+    // and returns false. A failure to start a connection's receive thread
+    // after its first request counts as a failed send: the connection is
+    // closed, since its answer could never be read.
     bool send_wy(CommMsg_base* msg);
     void closeSocket_wy();
 
@@ -66,4 +72,6 @@ private:
                                       std::shared_ptr<SharedState> state, std::int64_t tag);
 
     std::shared_ptr<SharedState> state_;
+    // The current connection's receive thread was started.
+    bool reading_ = false;
 };

@@ -11,7 +11,47 @@ int EventConfig::cycle_vulnerability(int board) {
     return kCycle[(board - 1) % 16];
 }
 
+namespace {
+
+// The position `at[key]` holds when it is one and `matches` it, else -1.
+template <typename Matches>
+int checked_position(const std::vector<int>& at, int key, std::size_t size, Matches matches) {
+    if (key < 0 || static_cast<std::size_t>(key) >= at.size()) return -1;
+    const int position = at[static_cast<std::size_t>(key)];
+    return position >= 0 && static_cast<std::size_t>(position) < size && matches(position)
+               ? position
+               : -1;
+}
+
+void put_position(std::vector<int>& at, int key, int position) {
+    if (key < 0 || key > 100000) return;
+    if (static_cast<std::size_t>(key) >= at.size())
+        at.resize(static_cast<std::size_t>(key) + 1, -1);
+    if (at[static_cast<std::size_t>(key)] < 0) at[static_cast<std::size_t>(key)] = position;
+}
+
+}  // namespace
+
+void EventConfig::index_lookups() {
+    table_at_.clear();
+    team_at_.clear();
+    seating_at_.assign(rounds.size(), {});
+    for (std::size_t i = 0; i < tables.size(); ++i)
+        put_position(table_at_, tables[i].number, static_cast<int>(i));
+    for (std::size_t i = 0; i < teams.size(); ++i)
+        team_at_.emplace(teams[i].id, static_cast<int>(i));
+    for (std::size_t r = 0; r < rounds.size(); ++r) {
+        const auto& movement = rounds[r].movement;
+        for (std::size_t i = 0; i < movement.size(); ++i)
+            put_position(seating_at_[r], movement[i].table, static_cast<int>(i));
+    }
+}
+
 const TableInfo* EventConfig::table(int number) const {
+    const int at = checked_position(table_at_, number, tables.size(), [&](int i) {
+        return tables[static_cast<std::size_t>(i)].number == number;
+    });
+    if (at >= 0) return &tables[static_cast<std::size_t>(at)];
     for (const auto& t : tables) {
         if (t.number == number) return &t;
     }
@@ -19,6 +59,11 @@ const TableInfo* EventConfig::table(int number) const {
 }
 
 const Team* EventConfig::team(const std::string& id) const {
+    auto found = team_at_.find(id);
+    if (found != team_at_.end() && static_cast<std::size_t>(found->second) < teams.size() &&
+        teams[static_cast<std::size_t>(found->second)].id == id) {
+        return &teams[static_cast<std::size_t>(found->second)];
+    }
     for (const auto& t : teams) {
         if (t.id == id) return &t;
     }
@@ -88,6 +133,13 @@ std::vector<int> EventConfig::all_boards() const {
 const Seating* EventConfig::seating(int round_number, int table_number) const {
     const Round* r = round(round_number);
     if (r == nullptr) return nullptr;
+    const auto slot = static_cast<std::size_t>(round_number - 1);
+    if (slot < seating_at_.size()) {
+        const int at = checked_position(
+            seating_at_[slot], table_number, r->movement.size(),
+            [&](int i) { return r->movement[static_cast<std::size_t>(i)].table == table_number; });
+        if (at >= 0) return &r->movement[static_cast<std::size_t>(at)];
+    }
     for (const auto& s : r->movement) {
         if (s.table == table_number) return &s;
     }

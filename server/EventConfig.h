@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace server {
@@ -140,6 +141,19 @@ public:
         return round_count();
     }
     int round_count() const { return static_cast<int>(rounds.size()); }
+
+    // Lets table(), team() and seating() find their answer at once instead
+    // of scanning every table, team and movement entry: an event of 999
+    // tables asks them several times a request. Each position found is
+    // checked before it is trusted, so an event changed afterwards still
+    // answers right, by the scan. The loader calls it.
+    void index_lookups();
+
+private:
+    std::vector<int> table_at_;                     // table number -> position in tables
+    std::unordered_map<std::string, int> team_at_;  // team id -> position in teams
+    // [round - 1][table number] -> position in that round's movement.
+    std::vector<std::vector<int>> seating_at_;
 };
 
 }  // namespace server

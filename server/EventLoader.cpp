@@ -433,6 +433,7 @@ std::optional<EventConfig> EventLoader::load_text(const std::string& text,
         if (error != nullptr) *error = defect;
         return std::nullopt;
     }
+    event.index_lookups();
     return event;
 }
 

@@ -1,7 +1,12 @@
 #include "server/Listener.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <boost/asio.hpp>
+#include <boost/intrusive/list.hpp>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -10,26 +15,35 @@
 
 namespace server {
 
-// One accepted connection. Its handlers run on its own strand, one at a
-// time: read, answer every complete request in order, read again. One timer
-// guards whichever state it is in; entering a state arms it afresh.
+namespace {
+
+enum class State { FirstByte, Reading, Answering, Writing, Closed };
+constexpr int kTimedStates = 4;  // all but Closed
+// A terminal's request fits in one read of this.
+constexpr int kReadRoom = 512;
+
+using DeadlineHook =
+    boost::intrusive::list_member_hook<boost::intrusive::link_mode<boost::intrusive::auto_unlink>>;
+
+}  // namespace
+
+// One accepted connection, on one loop: read, answer every complete request
+// in order, read again. Whichever state it is in has its deadline.
 class Listener::Connection : public std::enable_shared_from_this<Listener::Connection> {
 public:
-    enum class State { FirstByte, Reading, Answering, Writing, Closed };
-
-    Connection(Listener& owner, boost::asio::ip::tcp::socket socket, std::string peer)
-        : owner_(owner),
-          socket_(std::move(socket)),
-          deadline_(socket_.get_executor()),
-          peer_(std::move(peer)) {
+    Connection(Listener& owner, Loop& loop, boost::asio::ip::tcp::socket socket, std::string peer)
+        : owner_(owner), loop_(loop), socket_(std::move(socket)), peer_(std::move(peer)) {
         ++owner_.connections_;
         received_.set_packet_limit(owner_.options_.max_request_bytes);
     }
     ~Connection() { count_out(); }
 
+    void wait_for_request() { owner_.wait_for_request(shared_from_this(), &waiting_at_); }
+
     void start() {
+        // Crowded out before its loop came to it.
+        if (state_ == State::Closed) return;
         enter(State::FirstByte);
-        owner_.wait_for_request(shared_from_this(), &waiting_at_);
         read();
     }
 
@@ -75,44 +89,30 @@ private:
         return std::chrono::milliseconds(0);
     }
 
-    void enter(State s) {
-        state_ = s;
-        due_ = std::chrono::steady_clock::now() + timeout_of(s);
-        // The timer is moved only when the new deadline comes before the
-        // one it waits for: a connection passes through four states in a
-        // millisecond, and re-arming it for each cost a timer system call
-        // or two per state. A wait that ends before the deadline waits on.
-        if (!armed_ || due_ < armed_for_) arm(due_);
-    }
+    void enter(State s);
 
-    void arm(std::chrono::steady_clock::time_point at) {
-        armed_ = true;
-        armed_for_ = at;
-        // A wait cancelled by the next one, or one that had already expired
-        // when it was, belongs to an older generation and is ignored.
-        const unsigned generation = ++generation_;
-        deadline_.expires_at(at);
-        deadline_.async_wait(
-            [self = shared_from_this(), generation](const boost::system::error_code& ec) {
-                if (ec || generation != self->generation_) return;
-                self->armed_ = false;
-                if (self->state_ == State::Closed) return;
-                if (std::chrono::steady_clock::now() >= self->due_) {
-                    self->handle_deadline();
-                } else {
-                    self->arm(self->due_);
-                }
-            });
-    }
-
+public:
+    // From the loop's timer: this state's time is up.
     void handle_deadline() {
         if (state_ == State::Closed) return;
         handle_close(std::string("deadline: ") + state_name(state_));
     }
+    std::chrono::steady_clock::time_point due() const { return due_; }
 
+    DeadlineHook hook_;
+
+private:
     void read() {
+        // Straight into the reassembly buffer: no bounce buffer in the
+        // connection, which kept it in malloc's slower large sizes.
+        int room = 0;
+        char* space = received_.receive_space(kReadRoom, &room);
+        if (space == nullptr) {
+            handle_close("no memory for the request");
+            return;
+        }
         socket_.async_read_some(
-            boost::asio::buffer(chunk_),
+            boost::asio::buffer(space, static_cast<std::size_t>(room)),
             [self = shared_from_this()](const boost::system::error_code& ec, std::size_t n) {
                 self->handle_read(ec, n);
             });
@@ -124,7 +124,7 @@ private:
             handle_close(std::string());
             return;
         }
-        received_.PushData_receive(chunk_.data(), static_cast<int>(n));
+        received_.commit_receive(static_cast<int>(n));
         if (state_ == State::FirstByte) enter(State::Reading);
         answer_next();
     }
@@ -166,7 +166,7 @@ private:
     }
 
 public:
-    // Runs on the connection's strand.
+    // On the connection's loop.
     void handle_answer(HandledRequest handled) {
         if (state_ == State::Closed) return;
         SendRcvBinary_onePacket_wy::frame_compact(handled.answer, &out_);
@@ -178,7 +178,7 @@ public:
             });
     }
 
-    boost::asio::any_io_executor executor() { return socket_.get_executor(); }
+    Loop& loop() { return loop_; }
 
 private:
     void handle_written(const boost::system::error_code& ec) {
@@ -196,11 +196,16 @@ private:
     void handle_close(const std::string& reason) {
         if (state_ == State::Closed) return;
         state_ = State::Closed;
-        ++generation_;
-        if (!reason.empty()) owner_.log_.note("connection from " + peer_ + " closed: " + reason);
+        hook_.unlink();
         boost::system::error_code ignored;
-        deadline_.cancel();
-        socket_.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
+        // After the peer's own end its close is the whole of it, as the
+        // echo does: the close sends the one FIN. A connection the server
+        // gives up may still hold unread bytes or a half-sent answer: the
+        // shutdown ends both directions before the close.
+        if (!reason.empty()) {
+            owner_.log_.note("connection from " + peer_ + " closed: " + reason);
+            socket_.shutdown(boost::asio::ip::tcp::socket::shutdown_both, ignored);
+        }
         socket_.close(ignored);
         // The object may live on while its request waits in the batch queue;
         // the slot is free now.
@@ -216,20 +221,16 @@ private:
     }
 
     Listener& owner_;
+    Loop& loop_;
     boost::asio::ip::tcp::socket socket_;
-    boost::asio::steady_timer deadline_;
     const std::string peer_;
     State state_ = State::FirstByte;
-    unsigned generation_ = 0;
-    // When the present state's time is up, and what the timer waits for.
+    // When the present state's time is up.
     std::chrono::steady_clock::time_point due_{};
-    std::chrono::steady_clock::time_point armed_for_{};
-    bool armed_ = false;
     bool counted_out_ = false;
     RecvRemain_buffer_wy received_;
     // The request being handled; it stays here until its answer is sent.
     CommMsg_kk request_{0};
-    std::array<char, 4096> chunk_{};
     // The answer on the wire; kept, so that its buffer serves the next one.
     std::string out_;
     // Its place among the connections that have not sent a whole request;
@@ -237,27 +238,129 @@ private:
     WaitingPlace waiting_at_;
 };
 
-// The loop's objects, kept out of the header so that its includers do not
-// compile Boost.Asio.
+// One loop thread's own: its io_context (which no other thread runs, so a
+// connection's handlers never need a strand) and the deadlines of its
+// connections. Every connection in a state has that state's timeout, so
+// each state's list is in order of due time by arrival alone: entering a
+// state is an append, and one timer waits for the earliest head instead of
+// a timer (and its system calls) per connection.
+struct Listener::Loop {
+    using Waiting = boost::intrusive::list<
+        Connection, boost::intrusive::member_hook<Connection, DeadlineHook, &Connection::hook_>,
+        boost::intrusive::constant_time_size<false>>;
+
+    // Before the io_context: the connections its queued handlers hold
+    // unlink themselves while it is destroyed.
+    Waiting in_state[kTimedStates];
+    std::size_t index = 0;  // among the listener's loops
+    boost::asio::io_context io{1};
+    // A loop without a connection yet waits for one rather than ending.
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> serving{
+        io.get_executor()};
+    boost::asio::steady_timer deadline{io};
+    bool armed = false;
+    std::chrono::steady_clock::time_point armed_for{};
+
+    void arm(std::chrono::steady_clock::time_point at);
+    void expire();
+};
+
+void Listener::Connection::enter(State s) {
+    state_ = s;
+    due_ = std::chrono::steady_clock::now() + timeout_of(s);
+    hook_.unlink();
+    Loop::Waiting& list = loop_.in_state[static_cast<int>(s)];
+    list.push_back(*this);
+    // The timer waits for the earliest head; a wait that ends before
+    // any deadline is due looks again and waits on.
+    if (!loop_.armed || due_ < loop_.armed_for) loop_.arm(due_);
+}
+
+void Listener::Loop::arm(std::chrono::steady_clock::time_point at) {
+    armed = true;
+    armed_for = at;
+    deadline.expires_at(at);
+    // A wait replaced by an earlier one ends aborted; one that had already
+    // ended when it was replaced finds nothing due and arms afresh.
+    deadline.async_wait([this](const boost::system::error_code& ec) {
+        if (ec) return;
+        armed = false;
+        expire();
+    });
+}
+
+void Listener::Loop::expire() {
+    const auto now = std::chrono::steady_clock::now();
+    bool any = false;
+    std::chrono::steady_clock::time_point next{};
+    for (Waiting& list : in_state) {
+        while (!list.empty() && list.front().due() <= now) {
+            // Closing it unlinks it, and may end its last owner's hold.
+            const std::shared_ptr<Connection> due = list.front().shared_from_this();
+            due->handle_deadline();
+        }
+        if (!list.empty() && (!any || list.front().due() < next)) {
+            next = list.front().due();
+            any = true;
+        }
+    }
+    if (any) arm(next);
+}
+
+// The loops, kept out of the header so that its includers do not compile
+// Boost.Asio.
 struct Listener::Net {
-    Net() : acceptor(io), accept_retry(io), signals(io) {}
+    explicit Net(int threads)
+        : loops(make_loops(threads)),
+          acceptor(loops.front()->io),
+          accept_retry(loops.front()->io),
+          signals(loops.front()->io) {}
 
-    void on_accept(Listener& owner, boost::asio::ip::tcp::socket socket);
+    static std::vector<std::unique_ptr<Loop>> make_loops(int threads) {
+        std::vector<std::unique_ptr<Loop>> loops;
+        for (int i = 0; i < threads; ++i) {
+            loops.push_back(std::make_unique<Loop>());
+            loops.back()->index = static_cast<std::size_t>(i);
+        }
+        return loops;
+    }
 
-    boost::asio::io_context io;
+    void on_accept(Listener& owner, Loop& loop, boost::asio::ip::tcp::socket socket);
+
+    std::vector<std::unique_ptr<Loop>> loops;
+    // One listening socket, on the first loop (which also serves the
+    // director's console): connections are taken in the order they came,
+    // which the oldest-first crowding relies on, and dealt to the loops in
+    // turn. Sockets of their own for each loop sharing the port would
+    // spread the accepting too, but lose that order and let a second
+    // server share the address unnoticed.
     boost::asio::ip::tcp::acceptor acceptor;
+    boost::asio::ip::tcp::endpoint accepted_from;
+    std::size_t next_loop = 0;
     boost::asio::steady_timer accept_retry;
     boost::asio::signal_set signals;
 };
+
+namespace {
+
+int loop_threads(int asked) {
+    if (asked > 0) return asked;
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const int usable = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 1;
+    return std::clamp(usable, 1, 4);
+}
+
+}  // namespace
 
 Listener::Listener(BatchFn on_batch, RequestLog& log, ListenerOptions options)
     : on_batch_(std::move(on_batch)),
       log_(log),
       options_(std::move(options)),
-      net_(std::make_unique<Net>()) {}
+      net_(std::make_unique<Net>(loop_threads(options_.threads))) {}
 
 boost::asio::io_context& Listener::context() {
-    return net_->io;
+    return net_->loops.front()->io;
 }
 
 Listener::~Listener() = default;
@@ -295,9 +398,12 @@ bool Listener::open(std::string* error) {
 }
 
 void Listener::accept_next() {
+    Loop& loop = *net_->loops[net_->next_loop];
+    net_->next_loop = (net_->next_loop + 1) % net_->loops.size();
+    // The socket belongs to the loop it is dealt to from the start.
     net_->acceptor.async_accept(
-        boost::asio::make_strand(net_->io),
-        [this](const boost::system::error_code& ec, boost::asio::ip::tcp::socket socket) {
+        loop.io, net_->accepted_from,
+        [this, &loop](const boost::system::error_code& ec, boost::asio::ip::tcp::socket socket) {
             if (ec == boost::asio::error::operation_aborted || !net_->acceptor.is_open()) return;
             if (ec) {
                 // Out of descriptors, most likely: let connections end, then
@@ -309,18 +415,13 @@ void Listener::accept_next() {
                 });
                 return;
             }
-            net_->on_accept(*this, std::move(socket));
+            net_->on_accept(*this, loop, std::move(socket));
             accept_next();
         });
 }
 
-void Listener::Net::on_accept(Listener& owner, boost::asio::ip::tcp::socket socket) {
+void Listener::Net::on_accept(Listener& owner, Loop& loop, boost::asio::ip::tcp::socket socket) {
     boost::system::error_code ec;
-    const boost::asio::ip::tcp::endpoint remote = socket.remote_endpoint(ec);
-    if (ec) {
-        socket.close(ec);
-        return;
-    }
     // When the server is full, the oldest connection that has not sent a
     // whole request makes room: a crowd of idle connections can then no
     // longer keep a tablet out, since every newcomer outlasts the oldest.
@@ -332,12 +433,16 @@ void Listener::Net::on_accept(Listener& owner, boost::asio::ip::tcp::socket sock
         socket.set_option(
             boost::asio::socket_base::send_buffer_size(owner.options_.send_buffer_bytes), ec);
     }
-    std::string peer = remote.address().to_string();
+    // The address accept() gave: no second system call to ask for it.
+    std::string peer = accepted_from.address().to_string();
     if (!owner.admit(peer)) {
         socket.close(ec);
         return;
     }
-    std::make_shared<Connection>(owner, std::move(socket), std::move(peer))->start();
+    auto connection = std::make_shared<Connection>(owner, loop, std::move(socket), std::move(peer));
+    // Listed here, in the order of accepting; all else on its own loop.
+    connection->wait_for_request();
+    boost::asio::post(loop.io, [connection] { connection->start(); });
 }
 
 bool Listener::admit(const std::string& peer) {
@@ -420,29 +525,39 @@ void Listener::batch_loop() {
         requests.reserve(batch.size());
         for (auto& p : batch) requests.push_back(std::move(p.request));
         std::vector<HandledRequest> answers = on_batch_(requests);
-        // One line push and one wake-up of the loop for the whole batch, not
-        // one of each per request: under load those hand-offs cost more than
-        // the requests. The loop's thread then starts each answer on its
-        // connection's strand, at once where the strand is idle.
+        // One line push for the whole batch, and one wake-up of each loop
+        // with its connections' answers, not one of each per request: under
+        // load those hand-offs cost more than the requests.
         log_.requests(requests, answers);
-        boost::asio::post(
-            net_->io, [batch = std::move(batch), answers = std::move(answers)]() mutable {
-                for (std::size_t i = 0; i < batch.size() && i < answers.size(); ++i) {
-                    const std::shared_ptr<Connection>& c = batch[i].connection;
-                    boost::asio::dispatch(c->executor(), [c, h = std::move(answers[i])]() mutable {
-                        c->handle_answer(std::move(h));
-                    });
-                }
+        struct Answer {
+            std::shared_ptr<Connection> connection;
+            std::optional<HandledRequest> handled;
+        };
+        std::vector<std::vector<Answer>> per_loop(net_->loops.size());
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            std::shared_ptr<Connection>& c = batch[i].connection;
+            // Even one left unanswered goes back: a connection is let go on
+            // its own loop, whose deadlines it is among.
+            Answer& a = per_loop[c->loop().index].emplace_back();
+            a.connection = std::move(c);
+            if (i < answers.size()) a.handled = std::move(answers[i]);
+        }
+        for (std::size_t at = 0; at < per_loop.size(); ++at) {
+            if (per_loop[at].empty()) continue;
+            boost::asio::post(net_->loops[at]->io, [answers = std::move(per_loop[at])]() mutable {
+                for (Answer& a : answers)
+                    if (a.handled) a.connection->handle_answer(std::move(*a.handled));
             });
+        }
     }
 }
 
 void Listener::run() {
     std::thread batcher([this] { batch_loop(); });
-    const int extra = options_.threads > 1 ? options_.threads - 1 : 0;
     std::vector<std::thread> pool;
-    for (int i = 0; i < extra; ++i) pool.emplace_back([this] { net_->io.run(); });
-    net_->io.run();
+    for (std::size_t i = 1; i < net_->loops.size(); ++i)
+        pool.emplace_back([this, i] { net_->loops[i]->io.run(); });
+    net_->loops.front()->io.run();
     for (auto& t : pool) t.join();
     {
         std::lock_guard<std::mutex> lock(queue_mutex_);
@@ -454,13 +569,19 @@ void Listener::run() {
 }
 
 void Listener::stop() {
-    boost::asio::post(net_->io, [this] {
-        boost::system::error_code ignored;
-        net_->acceptor.close(ignored);
-        net_->accept_retry.cancel();
-        net_->signals.cancel(ignored);
-        net_->io.stop();
-    });
+    for (std::size_t i = 0; i < net_->loops.size(); ++i) {
+        Loop& loop = *net_->loops[i];
+        boost::asio::post(loop.io, [this, &loop, first = i == 0] {
+            boost::system::error_code ignored;
+            if (first) {
+                net_->acceptor.close(ignored);
+                net_->accept_retry.cancel();
+                net_->signals.cancel(ignored);
+            }
+            loop.deadline.cancel();
+            loop.io.stop();
+        });
+    }
 }
 
 }  // namespace server

@@ -38,7 +38,9 @@ struct ListenerOptions {
     std::chrono::milliseconds answer_timeout{30000};
     // An answer the peer has not taken by then (it does not read).
     std::chrono::milliseconds write_timeout{10000};
-    int threads = 4;
+    // Loop threads, each with connections of its own; 0: one for each core
+    // the process may run on, at most 4.
+    int threads = 0;
     // Connections beyond this are closed at once instead of exhausting
     // descriptors the others need.
     // When they are all open, the oldest connection that has not yet sent
@@ -98,6 +100,7 @@ public:
 
 private:
     class Connection;
+    struct Loop;
     struct Net;
     struct Pending {
         IncomingRequest request;

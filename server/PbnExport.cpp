@@ -12,6 +12,7 @@
 #include "bridge/Deal_brg.h"
 #include "engine/base/FileUtils.h"
 #include "server/PbnDeals.h"
+#include "util/Utf8.h"
 
 namespace server {
 
@@ -29,36 +30,6 @@ constexpr const char* kVulnerable[] = {"None", "NS", "EW", "All"};
 constexpr const char* kMandatory[] = {"Event", "Site",    "Date",     "Board",    "West",
                                       "North", "East",    "South",    "Dealer",   "Vulnerable",
                                       "Deal",  "Scoring", "Declarer", "Contract", "Result"};
-
-// The next code point of UTF-8 text at `i`, and its length; nullopt for a
-// byte that does not start a well-formed sequence (overlong forms,
-// surrogates and values past U+10FFFF included), which then counts as one.
-std::optional<char32_t> decode(const std::string& text, std::size_t i, std::size_t* length) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    *length = 1;
-    if (lead < 0x80) return lead;
-    std::size_t n = 0;
-    char32_t cp = 0;
-    char32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        n = 2, cp = lead & 0x1F, least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        n = 3, cp = lead & 0x0F, least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        n = 4, cp = lead & 0x07, least = 0x10000;
-    } else {
-        return std::nullopt;
-    }
-    if (i + n > text.size()) return std::nullopt;
-    for (std::size_t k = 1; k < n; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return std::nullopt;
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-    *length = n;
-    return cp;
-}
 
 void encode(char32_t cp, std::string* out) {
     if (cp < 0x80) {
@@ -85,7 +56,7 @@ std::string in_file_encoding(const std::string& utf8) {
     latin1.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
         std::size_t length = 0;
-        const auto cp = decode(utf8, i, &length);
+        const auto cp = util::decode_utf8(utf8, i, &length);
         if (!cp || *cp > 0xFF) return kByteOrderMark + utf8;
         latin1 += static_cast<char>(*cp);
         i += length;
@@ -104,7 +75,7 @@ std::string tag_line(const std::string& name, const std::string& value) {
         if (quoted[i] == '\\') {
             length = 2;
         } else {
-            decode(quoted, i, &length);
+            util::decode_utf8(quoted, i, &length);
         }
         if (i + length > room) break;
         i += length;
@@ -305,7 +276,7 @@ std::string PbnExport::quoted(const std::string& value) {
     out.reserve(value.size());
     for (std::size_t i = 0; i < value.size();) {
         std::size_t length = 0;
-        const auto cp = decode(value, i, &length);
+        const auto cp = util::decode_utf8(value, i, &length);
         i += length;
         if (!cp) {
             out += '?';

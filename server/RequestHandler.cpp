@@ -311,7 +311,7 @@ const BoardInfo* RequestHandler::board_in_play(Context& c, std::optional<int> nu
     const int board = *number;
     // One read answers both which round is in play and whether this board
     // is entered already.
-    const std::set<int> done = storage_.boards_with_result(c.table);
+    const BoardNumbers done = storage_.boards_with_result(c.table);
     const int round_number = event_.round_in_play(c.table, done);
     const Round* round = event_.round(round_number);
     const BoardInfo* info = nullptr;
@@ -380,7 +380,7 @@ std::string RequestHandler::side_name(const std::string& id, int language) const
 }
 
 void RequestHandler::fill_board_list(Context& c, CommMsg_kk& answer) {
-    const std::set<int> done = storage_.boards_with_result(c.table);
+    const BoardNumbers done = storage_.boards_with_result(c.table);
     const int round_number = event_.round_in_play(c.table, done);
     const Round* round = event_.round(round_number);
     const Seating* seating = event_.seating(round_number, c.table);

@@ -133,6 +133,59 @@ TEST(RequestCycleLedger, OnlyAnUnansweredRequestThatExpectsAnAnswerGivesItsConne
     EXPECT_EQ(cycle.match(msg::kBid, 5, t0).verdict, Verdict::Unmatched);
 }
 
+// What the host is handed for each answer, and the message it was posted as.
+class KeepingHost : public NoHost {
+public:
+    void apply_answer(CommMsg_kk* msg, const RequestCycle::Request&) override {
+        handed = msg;
+        seen = *msg;
+    }
+    const CommMsg_kk* handed = nullptr;
+    Json::Value seen;
+};
+
+TEST(RequestCycleLedger, AnAnswerReachesItsHandlerAsItsWrittenOutFormReads) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool whole_utf8;
+    };
+    const Case cases[] = {
+        {"plain texts and numbers", R"({"87":"Round 1","25":[1,2.5,-0,1e400],"9":{"a":true}})",
+         true},
+        {"Chinese, an emoji, escapes", "{\"87\":\"轮空 \xF0\x9F\x82\xA1 \\u0000\\n\\t\"}", true},
+        {"the highest code point", "{\"87\":\"\xF4\x8F\xBF\xBF\"}", true},
+        {"a stray continuation byte",
+         "{\"87\":\"a\x80"
+         "b\"}",
+         false},
+        {"an overlong form", "{\"87\":\"\xC0\xAF\"}", false},
+        {"an encoded surrogate", "{\"87\":\"\xED\xA0\x80\"}", false},
+        {"past U+10FFFF", "{\"87\":\"\xF4\x90\x80\x80\"}", false},
+        {"a cut sequence at the end", "{\"87\":\"\xE4\xB8\"}", false},
+        {"a broken key", "{\"8\xFF\":\"x\"}", false},
+        {"deep in an array", "{\"85\":[{\"1\":[\"ok\",\"\xFE\"]}]}", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Socket_wy socket;
+        KeepingHost host;
+        RequestCycle cycle(socket, host);
+        cycle.note_sent(msg::kBoardList, 0, 0, util::Clock::now());
+        auto* posted = new CommMsg_kk(0);
+        posted->push_SendString(c.text);
+        (*posted)["pub_MsgID"] = msg::kBoardList;
+        CommMsg_kk written_out(0);
+        written_out.Copy_from(posted);
+        ASSERT_EQ(written_out.Get_yaMsgID(), msg::kBoardList);
+        cycle.receive(posted);
+        ASSERT_NE(host.handed, nullptr);
+        EXPECT_EQ(host.seen, static_cast<const Json::Value&>(written_out));
+        // Well-formed, it is the posted message itself, not a copy.
+        EXPECT_EQ(host.handed == posted, c.whole_utf8);
+    }
+}
+
 // The faults, end to end through the main scene and a peer that answers as
 // a faulty or differently built server would.
 class AnswerPairing : public TerminalTest {

@@ -204,6 +204,9 @@ TEST(JsonFuncStd, CompactTextHasNoWhitespaceAndEscapesOnlyWhatJsonMust) {
     list.append(1);
     list.append(Json::Value(Json::objectValue));
     list.append(Json::Value(Json::arrayValue));
+    Json::Value holes(Json::arrayValue);
+    holes[2] = "c";
+    holes[4] = 5;
     Json::Value record;
     record["85"]["1"] = -7;
     record["pub_Notes"] = "已呼叫裁判.";
@@ -219,6 +222,7 @@ TEST(JsonFuncStd, CompactTextHasNoWhitespaceAndEscapesOnlyWhatJsonMust) {
         {"NUL inside", Json::Value(std::string("a\0b", 3)), R"("a\u0000b")"},
         {"UTF-8 stays as it is", Json::Value("♠K 首攻"), "\"♠K 首攻\""},
         {"arrays", list, "[1,{},[]]"},
+        {"an array's unset places", holes, R"([null,null,"c",null,5])"},
         {"objects", record, R"({"85":{"1":-7},"pub_Notes":"已呼叫裁判."})"},
     };
     for (const Case& c : cases) {

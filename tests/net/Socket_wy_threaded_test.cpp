@@ -247,6 +247,34 @@ TEST(SocketWy, SendToAPeerThatWentAwayPostsMinusOneOnTheSendingThread) {
     EXPECT_FALSE(c.socket.is_stale(inbox.message(1)));
 }
 
+TEST(SocketWy, AConnectionReadAfterItsFirstSendGetsAnAnswerThatCameBefore) {
+    SocketInbox inbox;
+    Connected c(loopback_address());
+    ASSERT_TRUE(c.server.listening());
+    ASSERT_TRUE(
+        c.socket.connectServer1(c.server.address(), kPort, Socket_wy::Reading::AfterFirstSend));
+    c.peer = c.server.accept_one();
+    ASSERT_GE(c.peer, 0);
+    EXPECT_EQ(c.socket.receive_threads(), 0);
+    // Already in the kernel when the thread starts: nothing of it is lost.
+    ASSERT_TRUE(c.server.write_all(c.peer, packet_of(131, 5)));
+    CommMsg_kk request(131);
+    SendRcvBinary_onePacket_wy framed;
+    framed.Put_CommMessage(&request);
+    const auto length = static_cast<std::size_t>(framed.m_buffer.m_iLen);
+    ASSERT_TRUE(c.socket.send_wy(&request));
+    ASSERT_TRUE(inbox.wait_for(1));
+    EXPECT_EQ(board_of(inbox, 0), 5);
+    EXPECT_EQ(inbox.tag(0), c.socket.current_connection_tag());
+    // A second request on the connection starts no second thread.
+    ASSERT_TRUE(c.socket.send_wy(&request));
+    EXPECT_EQ(c.socket.receive_threads(), 1);
+    EXPECT_EQ(c.server.read_bytes(c.peer, 2 * length).size(), 2 * length);
+    c.server.close_connection(c.peer);
+    ASSERT_TRUE(inbox.wait_for(2));
+    EXPECT_EQ(inbox.id(1), -1);
+}
+
 TEST(SocketWy, SendOnAClosedSocketPostsMinusOne) {
     SocketInbox inbox;
     Connected c(loopback_address());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/base/FileUtils.h"
 #include "net/JsonFunc_std.h"
 
@@ -165,4 +167,41 @@ TEST(EventLoader, PasswordTriesKeepTheirDefaultsUnlessTheFileSetsThem) {
     EXPECT_EQ(set->password_free_tries, 0);
     EXPECT_EQ(set->password_first_delay_ms, 0);
     EXPECT_EQ(set->password_lockout_tries, 2);
+}
+
+// The loader indexes tables, teams and seatings; an event changed after
+// that (as tests and the event setup do) must still find what a scan finds.
+TEST(EventLoader, LookupsFindWhatAScanFindsAlsoAfterTheEventChanged) {
+    auto event = server::EventLoader::load_text(demo_text(), "", nullptr);
+    ASSERT_TRUE(event);
+    auto check = [&](const server::EventConfig& e) {
+        for (const auto& t : e.tables) {
+            ASSERT_NE(e.table(t.number), nullptr);
+            EXPECT_EQ(e.table(t.number)->number, t.number);
+        }
+        for (const auto& t : e.teams) {
+            ASSERT_NE(e.team(t.id), nullptr);
+            EXPECT_EQ(e.team(t.id)->id, t.id);
+        }
+        for (const auto& r : e.rounds) {
+            for (const auto& s : r.movement) {
+                ASSERT_NE(e.seating(r.number, s.table), nullptr);
+                EXPECT_EQ(e.seating(r.number, s.table)->table, s.table);
+            }
+        }
+        EXPECT_EQ(e.table(1000), nullptr);
+        EXPECT_EQ(e.team("nobody"), nullptr);
+        EXPECT_EQ(e.seating(1, 1000), nullptr);
+    };
+    check(*event);
+    ASSERT_GE(event->tables.size(), 2u);
+    ASSERT_GE(event->teams.size(), 2u);
+    std::swap(event->tables.front(), event->tables.back());
+    std::swap(event->teams.front(), event->teams.back());
+    const std::string gone = event->teams.back().id;
+    event->teams.pop_back();
+    auto& movement = event->rounds.front().movement;
+    std::reverse(movement.begin(), movement.end());
+    check(*event);
+    EXPECT_EQ(event->team(gone), nullptr);
 }

@@ -222,6 +222,28 @@ TEST(ServerSocket, StalledHalfPacketHoldsNobodyUpAndIsClosed) {
     EXPECT_TRUE(staller.closed_by_peer(5000));
 }
 
+TEST(ServerSocket, ASecondServerOnAnAddressInUseIsRefusedAndTheFirstServesOn) {
+    // However many loops each has, the address is the first one's alone.
+    for (int first_loops : {1, 3}) {
+        for (int second_loops : {1, 3}) {
+            SCOPED_TRACE(std::to_string(first_loops) + " then " + std::to_string(second_loops));
+            const std::string address = loopback_address();
+            server::ListenerOptions options;
+            options.threads = first_loops;
+            ServedEvent first(address, options);
+            ASSERT_TRUE(first.opened());
+            options.threads = second_loops;
+            EXPECT_FALSE(ServedEvent(address, options).opened());
+            for (int i = 0; i < 6; ++i) {
+                CommMsg_kk r = request(111, 1 + i % 2);
+                auto a = round_trip(address, kPort, r);
+                ASSERT_TRUE(a);
+                EXPECT_EQ(a->Get_yaMsgID(), 111);
+            }
+        }
+    }
+}
+
 TEST(ServerSocket, ThousandConnectionsAtOnceAreAllServed) {
     rlimit limit{};
     getrlimit(RLIMIT_NOFILE, &limit);

@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
+#include <utility>
+#include <vector>
 
 #include "ServerTest_support.h"
 #include "net/JsonFunc_std.h"
@@ -196,32 +197,75 @@ TEST_F(StorageFile, BoardsWithAResultFollowAnotherWriterAndEveryRollback) {
         r.round = 1;
         return r;
     };
-    using Boards = std::set<int>;
+    using Boards = std::vector<int>;
+    auto boards = [&] { return s->boards_with_result(1).numbers; };
     ASSERT_TRUE(s->begin_batch());
-    EXPECT_EQ(s->boards_with_result(1), Boards{});
+    EXPECT_EQ(boards(), Boards{});
     ASSERT_TRUE(s->commit_batch());
 
     ASSERT_TRUE(other->put_result(result(3)));
     ASSERT_TRUE(s->begin_batch());
-    EXPECT_EQ(s->boards_with_result(1), Boards{3});
+    EXPECT_EQ(boards(), Boards{3});
     ASSERT_TRUE(s->savepoint());
     ASSERT_TRUE(s->put_result(result(4)));
-    EXPECT_EQ(s->boards_with_result(1), (Boards{3, 4}));
+    EXPECT_EQ(boards(), (Boards{3, 4}));
     s->rollback_savepoint();
-    EXPECT_EQ(s->boards_with_result(1), Boards{3});
+    EXPECT_EQ(boards(), Boards{3});
     ASSERT_TRUE(s->put_result(result(5)));
-    EXPECT_EQ(s->boards_with_result(1), (Boards{3, 5}));
+    EXPECT_EQ(boards(), (Boards{3, 5}));
     s->rollback_batch();
 
     ASSERT_TRUE(s->begin_batch());
-    EXPECT_EQ(s->boards_with_result(1), Boards{3});
+    EXPECT_EQ(boards(), Boards{3});
     ASSERT_TRUE(s->clear_boards(1, {3}, false));
-    EXPECT_EQ(s->boards_with_result(1), Boards{});
+    EXPECT_EQ(boards(), Boards{});
     ASSERT_TRUE(s->commit_batch());
     ASSERT_TRUE(other->put_result(result(6)));
-    EXPECT_EQ(s->boards_with_result(1), Boards{6});
+    EXPECT_EQ(boards(), Boards{6});
     ASSERT_TRUE(s->begin_batch());
-    EXPECT_EQ(s->boards_with_result(1), Boards{6});
+    EXPECT_EQ(boards(), Boards{6});
+    s->rollback_batch();
+}
+
+TEST_F(StorageFile, KeptCallsFollowEveryWriteOfTheBatchAndAnotherWriter) {
+    auto s = server::Storage::open(path_, nullptr);
+    auto other = server::Storage::open(path_, nullptr);
+    // code, partner's alert: what a read of board 1 at table 1 must give.
+    using Calls = std::vector<std::pair<int, bool>>;
+    auto calls = [&] {
+        Calls out;
+        for (const auto& c : s->calls(1, 1)) out.emplace_back(c.code, c.alert_pd);
+        return out;
+    };
+    auto call = [](char code) { return server::StoredCall{code, false, false, 1}; };
+    ASSERT_TRUE(s->begin_batch());
+    EXPECT_EQ(calls(), Calls{});
+    ASSERT_TRUE(s->append_call(1, 1, 0, call(36)));
+    EXPECT_FALSE(s->append_call(1, 1, 0, call(37)));
+    EXPECT_EQ(calls(), (Calls{{36, false}}));
+    ASSERT_TRUE(s->append_call(1, 1, 1, call(67)));
+    ASSERT_TRUE(s->set_partner_alert(1, 1, 0));
+    EXPECT_EQ(calls(), (Calls{{36, true}, {67, false}}));
+    ASSERT_TRUE(s->remove_call(1, 1, 1));
+    EXPECT_EQ(calls(), (Calls{{36, true}}));
+    EXPECT_FALSE(s->set_partner_alert(1, 1, 5));
+    EXPECT_FALSE(s->remove_call(1, 1, 3));
+    EXPECT_EQ(calls(), (Calls{{36, true}}));
+    ASSERT_TRUE(s->savepoint());
+    ASSERT_TRUE(s->append_call(1, 1, 1, call(46)));
+    EXPECT_EQ(calls(), (Calls{{36, true}, {46, false}}));
+    s->rollback_savepoint();
+    EXPECT_EQ(calls(), (Calls{{36, true}}));
+    ASSERT_TRUE(s->commit_batch());
+
+    ASSERT_TRUE(other->append_call(1, 1, 1, call(67)));
+    ASSERT_TRUE(s->begin_batch());
+    EXPECT_EQ(calls(), (Calls{{36, true}, {67, false}}));
+    ASSERT_TRUE(s->clear_boards(1, {1}, true));
+    EXPECT_EQ(calls(), Calls{});
+    s->rollback_batch();
+    ASSERT_TRUE(s->begin_batch());
+    EXPECT_EQ(calls(), (Calls{{36, true}, {67, false}}));
     s->rollback_batch();
 }
 
