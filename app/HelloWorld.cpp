@@ -10,6 +10,7 @@
 #include "engine/scene/Director.h"
 #include "net/JsonFunc_std.h"
 #include "net/Protocol.h"
+#include "panels/Input_Tray2024_Ctrl.h"
 #include "ui/PublicFunc_ui.h"
 #include "util/KK_CnEn.h"
 
@@ -64,6 +65,8 @@ bool HelloWorld::init() {
     UpdateText_ctrl();
 
     schedule([this](float dt) { mySchedule_ClearInfo_main(dt); }, 10.0f, "ClearInfo_main");
+    engine::Director::instance().prefetch_pictures_after_frame(
+        Input_Tray2024_Ctrl::first_opening_pictures());
     m_timeLastRefresh = BB_CTime::GetTime_current();
     return true;
 }

@@ -36,10 +36,12 @@
 #include "bench/TapToFrame.h"
 #include "bench/TerminalBench.h"
 #include "dialogs/Dlg_EW_Sure.h"
+#include "engine/base/UiThreadQueue.h"
 #include "engine/scene/AutoreleasePool.h"
 #include "engine/scene/CheckBox.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/ScriptRunner.h"
+#include "engine/scene/TextureCache.h"
 #include "net/CommMsg_kk.h"
 #include "net/JsonFunc_std.h"
 #include "net/Protocol.h"
@@ -92,7 +94,13 @@ public:
     bool start() {
         if (bench_support::launch_terminal(kAddress, "session") == nullptr) return false;
         util::Clock::set_mode(util::Clock::Mode::Manual);
-        return true;
+        // No player taps within the first tenth of a second: the session
+        // starts once the terminal has done what it does after its first
+        // frame (the tray's pictures decoded ahead and made into textures).
+        return wait([] {
+            return !engine::TextureCache::shared().prefetching() &&
+                   engine::UiThreadQueue::instance().empty();
+        });
     }
     void stop() {
         d_.replace_scene(nullptr);
@@ -408,7 +416,9 @@ int main(int argc, char** argv) {
     getrusage(RUSAGE_SELF, &usage);
     std::printf(
         "%d boards at one table against the scoring server on %s, %d refreshes before "
-        "each\n",
+        "each\n"
+        "the first tap once the terminal's work after its first frame is done (the "
+        "tray's pictures decoded ahead)\n",
         boards, kAddress.c_str(), refreshes);
     std::printf(
         "each cycle timed from the tap's release (SDL mouse events through "

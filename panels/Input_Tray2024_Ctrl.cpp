@@ -58,6 +58,27 @@ Input_Tray2024_Ctrl* Input_Tray2024_Ctrl::create() {
     return engine::Node::create_initialised<Input_Tray2024_Ctrl>();
 }
 
+std::vector<std::string> Input_Tray2024_Ctrl::first_opening_pictures() {
+    std::vector<std::string> names{
+        "image/dlgback_mask.png", "image/tray_back.png", "image/bidbox_big/TableScreen.png",
+        "image/seat_back_novul_noframe.png", "image/seat_back_vul_noframe.png"};
+    for (int suit = 0; suit < 4; ++suit)
+        for (const char* state : {"_off.png", "_on.png"})
+            names.push_back("image/lead/suit_" + std::to_string(suit) + state);
+    for (int rank = 2; rank <= 14; ++rank)
+        names.push_back("image/lead/rank_" + std::to_string(rank) + "_off.png");
+    names.insert(names.end(), {"image/zr_checkbox_off.png", "image/zr_checkbox_on.png",
+                               "image/bidbox/bidbox_back.png"});
+    for (int level : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0})
+        for (const char* state : {"_off.png", "_on.png"})
+            names.push_back("image/bidbox_big/level_" + std::to_string(level) + state);
+    for (int strain = 0; strain < 5; ++strain)
+        for (const char* state : {"_off.png", "_on.png"})
+            names.push_back("image/bidbox_big/suit_" + std::to_string(strain) + state);
+    names.insert(names.end(), {"image/bidbox_big/alert_off.png", "image/bidbox_big/alert_on.png"});
+    return names;
+}
+
 float Input_Tray2024_Ctrl::rotation_facing(int seat) {
     switch (seat) {
         case 0:

@@ -55,6 +55,12 @@ public:
     };
 
     static Input_Tray2024_Ctrl* create();
+    // The pictures the tray's first opening loads (its frame, seats, lead
+    // and result rows, bid box), in the order it asks for them: decoded
+    // ahead, the first opening costs no more than a later one. The call
+    // cards are left to the calls: they would be held on the main screen
+    // for nothing, and memory there is tight.
+    static std::vector<std::string> first_opening_pictures();
 
     std::string getImageFileName_DlgBack() override { return "image/tray_back.png"; }
     virtual bool get_bHaveScreen() const { return m_bHaveScreen; }

@@ -9,13 +9,21 @@ UiThreadQueue& UiThreadQueue::instance() {
 }
 
 void UiThreadQueue::post(Task task) {
+    post(std::move(task), true);
+}
+
+void UiThreadQueue::post_aside(Task task) {
+    post(std::move(task), false);
+}
+
+void UiThreadQueue::post(Task task, bool answer) {
     if (!task) return;
     std::function<void()> wake;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         const bool was_empty = pending_.empty();
         pending_.push_back(std::move(task));
-        expected_.reset();
+        if (answer) expected_.reset();
         // One wake per batch is enough: the loop drains everything queued.
         if (was_empty) wake = wake_;
     }

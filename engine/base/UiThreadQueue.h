@@ -20,6 +20,9 @@ public:
     static UiThreadQueue& instance();
 
     void post(Task task);
+    // A post that is not the answer a held frame waits for (background
+    // work done): it leaves expect_post in force.
+    void post_aside(Task task);
     // Runs what was queued before the call; returns how many ran.
     std::size_t drain();
     bool empty() const;
@@ -40,6 +43,8 @@ public:
     std::optional<std::chrono::steady_clock::time_point> expected_post() const;
 
 private:
+    void post(Task task, bool answer);
+
     mutable std::mutex mutex_;
     std::vector<Task> pending_;
     std::function<void()> wake_;

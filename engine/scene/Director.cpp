@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "engine/base/UiThreadQueue.h"
 #include "engine/base/ViewArea.h"
@@ -19,6 +20,7 @@
 #include "engine/scene/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TextInput.h"
+#include "engine/scene/TextureCache.h"
 #include "util/Log.h"
 
 namespace engine {
@@ -105,6 +107,8 @@ void Director::shutdown() {
     }
     TextInput::clear_focus();
     AutoreleasePool::drain();
+    TextureCache::shared().stop_prefetch();
+    prefetch_names_.clear();
     UiThreadQueue::instance().set_wake(nullptr);
     if (wake_gate_) {
         // Waits for a wake that is running right now on another thread.
@@ -223,6 +227,7 @@ void Director::step(int max_wait_ms) {
             }
             if (due) draw_frame();
         }
+        if (!prefetch_names_.empty() && frames_drawn_ > 0) start_prefetch();
     }
     AutoreleasePool::drain();
 }
@@ -344,6 +349,22 @@ void Director::draw_frame() {
     if (!view_->headless()) SDL_RenderPresent(view_->renderer());
     last_frame_end_ = std::chrono::steady_clock::now();
     ++frames_drawn_;
+}
+
+void Director::prefetch_pictures_after_frame(std::vector<std::string> names) {
+    prefetch_names_.insert(prefetch_names_.end(), names.begin(), names.end());
+}
+
+void Director::start_prefetch() {
+    // Two a turn: a turn that also carries a tap's answer stays short.
+    constexpr int kUploadsPerTurn = 2;
+    TextureCache::shared().prefetch(std::exchange(prefetch_names_, {}), [] {
+        UiThreadQueue::instance().post_aside([] {
+            Director& d = Director::instance();
+            TextureCache::shared().adopt_prefetched(d.renderer_ ? d.renderer_->sdl() : nullptr,
+                                                    kUploadsPerTurn);
+        });
+    });
 }
 
 bool Director::save_screenshot(const std::string& path) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Scheduler.h"
@@ -109,6 +110,10 @@ public:
     std::uint64_t frames_drawn() const { return frames_drawn_; }
     // Real time at which the last frame drawn by draw_frame was presented.
     std::chrono::steady_clock::time_point last_frame_end() const { return last_frame_end_; }
+    // Pictures a later screen will need: their files are decoded on a
+    // worker once the next frame is on screen (so that start-up does not
+    // wait for them) and made into textures a few per turn as they come.
+    void prefetch_pictures_after_frame(std::vector<std::string> names);
     // A PNG of the current frame (drawn afresh).
     bool save_screenshot(const std::string& path);
 
@@ -126,6 +131,7 @@ private:
     void wait_for_work(int max_wait_ms);
     void enter_background();
     void enter_foreground();
+    void start_prefetch();
 
     ApplicationDelegate* delegate_ = nullptr;
     std::unique_ptr<View> view_;
@@ -157,6 +163,7 @@ private:
     };
     std::shared_ptr<WakeGate> wake_gate_;
     bool polling_wait_ = false;
+    std::vector<std::string> prefetch_names_;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace engine {
@@ -132,6 +133,21 @@ std::string TextureCache::path_of(const std::string& name) const {
     return root_ + "/" + name;
 }
 
+TextureCache::~TextureCache() {
+    stop_prefetch();
+}
+
+std::shared_ptr<Picture> TextureCache::adopt(const std::string& name, SDL_Surface* surface) {
+    if (surface == nullptr) {
+        missing_.insert(name);
+        return nullptr;
+    }
+    ++load_count_;
+    auto pic = std::make_shared<Picture>(name, path_of(name), surface);
+    pictures_.emplace(name, pic);
+    return pic;
+}
+
 std::shared_ptr<Picture> TextureCache::picture(const std::string& name) {
     if (name.empty()) {
         return nullptr;
@@ -142,21 +158,157 @@ std::shared_ptr<Picture> TextureCache::picture(const std::string& name) {
     if (missing_.count(name) != 0) {
         return nullptr;
     }
-    std::string path = path_of(name);
-    SDL_Surface* surface = Picture::decode(path);
-    if (surface == nullptr) {
-        missing_.insert(name);
-        return nullptr;
+    SDL_Surface* surface = nullptr;
+    if (!take_prefetched(name, &surface)) {
+        surface = Picture::decode(path_of(name));
     }
-    ++load_count_;
-    auto pic = std::make_shared<Picture>(name, path, surface);
-    pictures_.emplace(name, pic);
-    return pic;
+    return adopt(name, surface);
 }
 
 void TextureCache::clear() {
+    stop_prefetch();
     pictures_.clear();
     missing_.clear();
+}
+
+bool TextureCache::take_prefetched(const std::string& name, SDL_Surface** surface) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto queued = std::find_if(queue_.begin(), queue_.end(),
+                               [&](const auto& entry) { return entry.first == name; });
+    if (queued != queue_.end()) {
+        queue_.erase(queued);
+        return false;
+    }
+    // Its file is half decoded: a second decode here would cost as much as
+    // the wait and race the worker for the name.
+    decoded_.wait(lock, [&] { return in_flight_ != name; });
+    auto done = std::find_if(done_.begin(), done_.end(),
+                             [&](const auto& entry) { return entry.first == name; });
+    if (done == done_.end()) {
+        return false;
+    }
+    *surface = done->second;
+    done_.erase(done);
+    return true;
+}
+
+namespace {
+
+// SDL keeps one pixel format object per format for all surfaces and frees
+// it with the last of them, under a spin lock the thread sanitizer cannot
+// see. Held here for good, the formats a decode meets are never freed, so
+// decodes on two threads share no allocation that could look like a race.
+void hold_pixel_formats() {
+    static const bool held = [] {
+        for (Uint32 f : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGBA32, SDL_PIXELFORMAT_RGB24,
+                         SDL_PIXELFORMAT_BGR24, SDL_PIXELFORMAT_INDEX8, SDL_PIXELFORMAT_RGBA8888,
+                         SDL_PIXELFORMAT_BGRA8888, SDL_PIXELFORMAT_XRGB8888})
+            SDL_AllocFormat(f);
+        return true;
+    }();
+    (void)held;
+}
+
+}  // namespace
+
+void TextureCache::prefetch(const std::vector<std::string>& names, std::function<void()> ready) {
+    hold_pixel_formats();
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const std::string& name : names) {
+        if (name.empty() || pictures_.count(name) != 0 || missing_.count(name) != 0 ||
+            name == in_flight_)
+            continue;
+        auto same = [&](const auto& entry) { return entry.first == name; };
+        if (std::any_of(queue_.begin(), queue_.end(), same) ||
+            std::any_of(done_.begin(), done_.end(), same))
+            continue;
+        queue_.emplace_back(name, path_of(name));
+    }
+    ready_ = std::move(ready);
+    if (working_ || queue_.empty()) {
+        return;
+    }
+    // A worker that ran out of names has left its loop; only its thread
+    // object remains to be joined.
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+    stop_ = false;
+    working_ = true;
+    worker_ = std::thread([this] { worker_loop(); });
+}
+
+void TextureCache::worker_loop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stop_ && !queue_.empty()) {
+        auto [name, path] = std::move(queue_.front());
+        queue_.pop_front();
+        in_flight_ = name;
+        lock.unlock();
+        SDL_Surface* surface = Picture::decode(path);
+        lock.lock();
+        in_flight_.clear();
+        done_.emplace_back(std::move(name), surface);
+        decoded_.notify_all();
+        if (!ready_told_ && ready_) {
+            ready_told_ = true;
+            std::function<void()> ready = ready_;
+            lock.unlock();
+            ready();
+            lock.lock();
+        }
+    }
+    working_ = false;
+}
+
+int TextureCache::adopt_prefetched(SDL_Renderer* renderer, int most) {
+    std::vector<std::pair<std::string, SDL_Surface*>> batch;
+    std::function<void()> again;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        while (!done_.empty() && static_cast<int>(batch.size()) < most) {
+            batch.push_back(std::move(done_.front()));
+            done_.pop_front();
+        }
+        ready_told_ = !done_.empty() && ready_;
+        if (ready_told_) {
+            again = ready_;
+        }
+    }
+    for (auto& [name, surface] : batch) {
+        std::shared_ptr<Picture> pic = adopt(name, surface);
+        if (pic != nullptr && renderer != nullptr) {
+            pic->texture(renderer);
+        }
+    }
+    if (again) {
+        again();
+    }
+    return static_cast<int>(batch.size());
+}
+
+void TextureCache::stop_prefetch() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+        queue_.clear();
+    }
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& entry : done_) {
+        SDL_FreeSurface(entry.second);
+    }
+    done_.clear();
+    ready_ = nullptr;
+    ready_told_ = false;
+    stop_ = false;
+}
+
+bool TextureCache::prefetching() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return working_;
 }
 
 }  // namespace engine

@@ -2,10 +2,16 @@
 
 #include <SDL.h>
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/base/Geometry.h"
 #include "engine/scene/GpuTexture.h"
@@ -60,10 +66,12 @@ private:
 };
 
 // Pictures loaded by name (e.g. "image/button_back_blue.png") from the
-// resource root, each file read once. UI thread only.
+// resource root, each file read once. UI thread only, but for the worker
+// thread of prefetch(), which only decodes files into surfaces.
 class TextureCache {
 public:
     static TextureCache& shared();
+    ~TextureCache();
 
     void set_resource_root(const std::string& root);
     const std::string& resource_root() const { return root_; }
@@ -76,10 +84,50 @@ public:
 
     // Files decoded so far; a cached picture does not count again.
     int load_count() const { return load_count_; }
+    // Stops a prefetch first.
     void clear();
+
+    // Decodes the files of `names` on a worker thread, in order, so that a
+    // screen opened later does not spend its first frame in the PNG
+    // decoder. Names already cached or already prefetched are skipped. A
+    // picture asked for while its file is being decoded waits for that
+    // decode; one asked for before the worker reached it is decoded at
+    // once and taken off the worker's list; either way each file is
+    // decoded once. `ready` runs when decoded pictures wait for
+    // adopt_prefetched(), once until that is called: on the worker thread,
+    // or within adopt_prefetched() when it leaves some waiting.
+    void prefetch(const std::vector<std::string>& names, std::function<void()> ready);
+    // Moves up to `most` prefetched pictures into the cache and makes
+    // their textures with `renderer` (none when it is null); runs `ready`
+    // again when more are waiting. Returns how many it moved.
+    int adopt_prefetched(SDL_Renderer* renderer, int most);
+    // Ends the worker (after the file it is decoding) and drops what it
+    // decoded that was not adopted.
+    void stop_prefetch();
+    // Whether the worker still has files to decode.
+    bool prefetching() const;
 
 private:
     TextureCache() = default;
+    // A surface that prefetch() decoded or is decoding for `name`, waited
+    // for; false when the worker never took the name (now never will).
+    bool take_prefetched(const std::string& name, SDL_Surface** surface);
+    void worker_loop();
+    // The picture for a decoded file (null: missing, logged by decode).
+    std::shared_ptr<Picture> adopt(const std::string& name, SDL_Surface* surface);
+
+    // What the worker and the UI thread share; guarded by mutex_.
+    mutable std::mutex mutex_;
+    std::condition_variable decoded_;
+    // Names and their paths, not yet taken by the worker.
+    std::deque<std::pair<std::string, std::string>> queue_;
+    std::string in_flight_;
+    std::deque<std::pair<std::string, SDL_Surface*>> done_;
+    std::function<void()> ready_;
+    bool ready_told_ = false;
+    bool stop_ = false;
+    bool working_ = false;
+    std::thread worker_;
 
     std::string root_;
     std::map<std::string, std::shared_ptr<Picture>> pictures_;

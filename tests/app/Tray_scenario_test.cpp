@@ -9,7 +9,9 @@
 #include "dialogs/Dlg_EW_Sure.h"
 #include "dialogs/Dlg_SendMsg_toServer.h"
 #include "dialogs/Dlg_Undo.h"
+#include "engine/base/UiThreadQueue.h"
 #include "engine/scene/EditBox.h"
+#include "engine/scene/TextureCache.h"
 #include "net/JsonFunc_std.h"
 #include "net/Protocol.h"
 #include "panels/Input_Tray2024_Ctrl.h"
@@ -127,6 +129,19 @@ protected:
         return strains;
     }
 };
+
+// The pictures decoded ahead after the first frame are all the first
+// opening asks for: it decodes no file of its own while the tap waits.
+TEST_F(Tray, TheFirstOpeningFindsEveryPictureDecodedAhead) {
+    engine::TextureCache& cache = engine::TextureCache::shared();
+    cache.clear();
+    start();
+    ASSERT_TRUE(run_until(
+        [&] { return !cache.prefetching() && engine::UiThreadQueue::instance().empty(); }));
+    const int decoded = cache.load_count();
+    open_board(1, "");
+    EXPECT_EQ(cache.load_count(), decoded);
+}
 
 TEST_F(Tray, AWholeAuctionWithAnOwnAlertIsAcknowledgedOnTheRightSideOnly) {
     start();
