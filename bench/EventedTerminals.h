@@ -36,8 +36,7 @@ struct Terminal {
 inline std::string packet_of(CommMsg_kk& message) {
     SendRcvBinary_onePacket_wy packet;
     packet.Put_CommMessage(&message);
-    return std::string(packet.m_buffer.m_pData,
-                       static_cast<std::size_t>(packet.m_buffer.m_iLen));
+    return std::string(packet.m_buffer.m_pData, static_cast<std::size_t>(packet.m_buffer.m_iLen));
 }
 
 // Plays `terms` to their end against `to`; the latencies go to `out`.
@@ -88,7 +87,7 @@ inline void drive(const sockaddr_in& to, std::vector<Terminal>& terms, bool chec
             t.in.clear();
             t.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
             bool ok = t.fd >= 0 && (!t.bound || ::bind(t.fd, reinterpret_cast<sockaddr*>(&t.from),
-                                                        sizeof t.from) == 0);
+                                                       sizeof t.from) == 0);
             if (ok) {
                 const int r = ::connect(t.fd, reinterpret_cast<const sockaddr*>(&to), sizeof to);
                 ok = r == 0 || errno == EINPROGRESS;
@@ -142,9 +141,9 @@ inline void drive(const sockaddr_in& to, std::vector<Terminal>& terms, bool chec
 
 // run_terminals' load, on `threads` threads (on the cores this process
 // may run on).
-inline Measured run_terminals_evented(const std::string& address, int first_recorder,
-                                      int terminals, int first_board, int boards,
-                                      bool check_answers, Spread spread, int threads) {
+inline Measured run_terminals_evented(const std::string& address, int first_recorder, int terminals,
+                                      int first_board, int boards, bool check_answers,
+                                      Spread spread, int threads) {
     threads = std::max(1, std::min(threads, terminals));
     std::vector<std::vector<evented::Terminal>> shares(static_cast<std::size_t>(threads));
     for (int t = first_recorder; t < first_recorder + terminals; ++t) {
@@ -159,8 +158,7 @@ inline Measured run_terminals_evented(const std::string& address, int first_reco
                 term.expected.push_back(expected);
             }
         }
-        shares[static_cast<std::size_t>((t - first_recorder) % threads)].push_back(
-            std::move(term));
+        shares[static_cast<std::size_t>((t - first_recorder) % threads)].push_back(std::move(term));
     }
     sockaddr_in to{};
     to.sin_family = AF_INET;
@@ -172,9 +170,8 @@ inline Measured run_terminals_evented(const std::string& address, int first_reco
     const auto start = Clock::now();
     std::vector<std::thread> pool;
     for (std::size_t i = 0; i < shares.size(); ++i) {
-        pool.emplace_back([&, i] {
-            evented::drive(to, shares[i], check_answers, &latencies[i], &failures);
-        });
+        pool.emplace_back(
+            [&, i] { evented::drive(to, shares[i], check_answers, &latencies[i], &failures); });
     }
     for (auto& th : pool) th.join();
     m.seconds = std::chrono::duration<double>(Clock::now() - start).count();
