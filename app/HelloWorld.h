@@ -145,6 +145,10 @@ public:
     void UpdateText_ctrl();
     void Clear_PLayerName_show();
     void BuildButton_BoardNums(const BoardNumList_toPad& list, bool hidePanels);
+    // Whether the board buttons on screen already show `list`: the same
+    // boards in the same states, made under the same hand-record flag, none
+    // of them being pressed.
+    bool board_buttons_show(const BoardNumList_toPad& list) const;
     void Hide_PopWnd_all(bool clearBoards);
     void OnClick_btn(int tag);
     // The command menu's items: the ID an item reports when chosen.
@@ -252,6 +256,8 @@ private:
     engine::Ref<engine::Label> m_pLabelPlayerW;
     BoardNumList_toPad m_boardNumList;
     bool m_bHandRecords = false;
+    // m_bHandRecords as it was when the board buttons were made.
+    bool m_bButtonsForHandRecords = false;
     BB_CTime m_timeLastRefresh;
     Socket_wy m_socket;
     RequestCycle m_requests{m_socket, *this};

@@ -61,7 +61,16 @@ void HelloWorld::inMsg_Recorder_getBoardNumList(CommMsg_kk* msg) {
         open_clear_input(list, cancel);
         return;
     }
-    BuildButton_BoardNums(list, true);
+    if (board_buttons_show(list)) {
+        // A refresh mostly brings back the boards already on screen; making
+        // their buttons again would cost its answer's frame for nothing.
+        // Being pressed, a button is made anew, which drops the press as
+        // before.
+        m_boardNumList = list;
+        Hide_PopWnd_all(false);
+    } else {
+        BuildButton_BoardNums(list, true);
+    }
     show_player_names(list);
     const std::string notes = JsonFunc_std::GetValue_str(msg, key::kUserNotes);
     if (!notes.empty()) ShowToast_wy(notes);

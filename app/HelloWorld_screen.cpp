@@ -279,6 +279,20 @@ void HelloWorld::BuildButton_BoardNums(const BoardNumList_toPad& list, bool hide
         button->set_title_font_size(std::max(1.0f, bh * 75 / 100));
         button->set_title_text(Convert_bb::int_2_string(button->get_tag(), true));
     }
+    m_bButtonsForHandRecords = m_bHandRecords;
+}
+
+bool HelloWorld::board_buttons_show(const BoardNumList_toPad& list) const {
+    const std::size_t n =
+        std::min(list.m_vecBoardNum.size(), static_cast<std::size_t>(kMaxBoardButtons));
+    if (m_bHandRecords != m_bButtonsForHandRecords || m_vecBoardButtons.size() != n ||
+        m_boardNumList.m_vecBoardNum.size() < n)
+        return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (list.m_vecBoardNum[i] != m_boardNumList.m_vecBoardNum[i]) return false;
+        if (!m_vecBoardButtons[i] || m_vecBoardButtons[i]->is_being_pressed()) return false;
+    }
+    return true;
 }
 
 void HelloWorld::Hide_PopWnd_all(bool clearBoards) {

@@ -43,6 +43,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string_view>
 
 #include "bench/LoadTerminals.h"
 #include "support/HttpClient.h"
@@ -240,7 +241,8 @@ public:
             if (m.fd >= 0) ::close(m.fd);
         }
     }
-    // Members connected and, for streams, that have had bytes since.
+    // Members connected and, for streams, that have had the whole state
+    // since.
     int connected() const { return connected_; }
     int streaming() const { return streaming_; }
     long long reopened() const { return reopened_; }
@@ -253,13 +255,13 @@ private:
         load::Clock::time_point opened{};
         // A slow client's next byte, or its first opening when spread.
         load::Clock::time_point due{};
-        bool got_bytes = false;
+        bool got_state = false;
     };
 
     void open(Member& m) {
         m.opened = load::Clock::now();
         m.due = m.opened + milliseconds(kDripMs);
-        m.got_bytes = false;
+        m.got_state = false;
         m.fd = connect_to("", kConsolePort, 1000);
         if (m.fd < 0) return;
         const std::string head = m.kind == Kind::Slow
@@ -278,7 +280,7 @@ private:
         // crowd is in: each phase with this crowd then holds one.
         auto last_drip = load::Clock::now() - milliseconds(kDripMs - 1000);
         std::vector<pollfd> polls;
-        char sink[16384];
+        char sink[65536];
         while (!done_) {
             const auto now = load::Clock::now();
             auto next = now + milliseconds(100);
@@ -291,7 +293,7 @@ private:
                 }
                 if (m.fd < 0 && first) next = std::min(next, m.due);
                 connected += m.fd >= 0;
-                streaming += m.fd >= 0 && m.kind == Kind::Stream && m.got_bytes;
+                streaming += m.fd >= 0 && m.kind == Kind::Stream && m.got_state;
             }
             connected_ = connected;
             streaming_ = streaming;
@@ -314,12 +316,25 @@ private:
             for (std::size_t i = 0; i < polls.size(); ++i) {
                 Member& m = members_[i];
                 if (m.fd < 0 || polls[i].revents == 0) continue;
-                const ssize_t n = ::recv(m.fd, sink, sizeof sink, 0);
-                if (n > 0) {
-                    m.got_bytes = true;
-                } else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-                    ::close(m.fd);
-                    m.fd = -1;
+                // All there is, as a page reads its stream: a reader that
+                // lags behind the events would be closed by the server.
+                for (;;) {
+                    const ssize_t n = ::recv(m.fd, sink, sizeof sink, 0);
+                    if (n > 0) {
+                        // The state is the stream's first event; its name may
+                        // be cut between two reads, which only delays the count.
+                        if (!m.got_state &&
+                            std::string_view(sink, static_cast<std::size_t>(n))
+                                    .find("event: state") != std::string_view::npos) {
+                            m.got_state = true;
+                        }
+                        continue;
+                    }
+                    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+                        ::close(m.fd);
+                        m.fd = -1;
+                    }
+                    break;
                 }
             }
         }
@@ -562,7 +577,7 @@ void console_crowd(pid_t server) {
             state->reopened = 0;
             crowd = start_crowd(cookie, mode == kSpread, state);
             // The crowd is in once every member is connected and its streams
-            // have had their first events.
+            // have had the state, their first event.
             const auto start = load::Clock::now();
             while (ms_since(start) < 15000 && (state->connected < 1000 || state->streaming < 500)) {
                 std::this_thread::sleep_for(milliseconds(100));

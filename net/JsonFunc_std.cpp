@@ -85,6 +85,55 @@ void remove_member(Json::Value* object, const std::string& key) {
     if (object != nullptr && object->isObject()) object->removeMember(key);
 }
 
+void remove_member(Json::Value* object, int key) {
+    const KeyText text(key);
+    if (object != nullptr && object->isObject())
+        object->removeMember(text.begin(), text.end(), nullptr);
+}
+
+// The texts of the keys the protocol uses, made once at compile time. jsoncpp
+// keeps a member name it is told is static by its address instead of a copy
+// of its own: one allocation less for every member a message is given, and
+// for every copy of it.
+constexpr int kStaticKeys = 256;
+struct StaticKeyTexts {
+    char text[kStaticKeys][4] = {};
+    constexpr StaticKeyTexts() {
+        for (int k = 0; k < kStaticKeys; ++k) {
+            int at = 0;
+            if (k >= 100) text[k][at++] = static_cast<char>('0' + k / 100);
+            if (k >= 10) text[k][at++] = static_cast<char>('0' + k / 10 % 10);
+            text[k][at] = static_cast<char>('0' + k % 10);
+        }
+    }
+};
+constexpr StaticKeyTexts kKeyTexts;
+
+Json::Value& member(Json::Value& object, const std::string& key) {
+    return object[key];
+}
+
+Json::Value& member(Json::Value& object, int key) {
+    if (key >= 0 && key < kStaticKeys) return object[Json::StaticString(kKeyTexts.text[key])];
+    return object[JsonFunc_std::key_text(key)];
+}
+
+// The bodies of the Add_ helpers, for a key of either kind.
+template <typename Key, typename Value>
+void put_or_remove(Json::Value* object, const Key& key, bool put, Value&& value) {
+    if (!put) {
+        remove_member(object, key);
+        return;
+    }
+    if (writable(object)) member(*object, key) = std::forward<Value>(value);
+}
+
+template <typename Key, typename Item>
+void put_item(Json::Value* object, const Key& key, Item&& item) {
+    if (item.isNull()) return;
+    if (writable(object)) member(*object, key) = std::forward<Item>(item);
+}
+
 }  // namespace
 
 std::string JsonFunc_std::key_text(int key) {
@@ -114,62 +163,47 @@ int JsonFunc_std::array_size(const Json::Value* value) {
     return n > static_cast<Json::ArrayIndex>(INT_MAX) ? INT_MAX : static_cast<int>(n);
 }
 
-void JsonFunc_std::Add_int_(Json::Value* object, int key, int n, bool unused) {
-    Add_int_(object, key_text(key), n, unused);
+void JsonFunc_std::Add_int_(Json::Value* object, int key, int n, bool) {
+    put_or_remove(object, key, n != 0, n);
 }
 
 void JsonFunc_std::Add_int_(Json::Value* object, const std::string& key, int n, bool) {
-    if (n == 0) {
-        remove_member(object, key);
-        return;
-    }
-    if (writable(object)) (*object)[key] = n;
+    put_or_remove(object, key, n != 0, n);
 }
 
-void JsonFunc_std::Add_str_(Json::Value* object, int key, const std::string& s, bool unused) {
-    Add_str_(object, key_text(key), s, unused);
+void JsonFunc_std::Add_str_(Json::Value* object, int key, const std::string& s, bool) {
+    put_or_remove(object, key, !s.empty(), s);
 }
 
 void JsonFunc_std::Add_str_(Json::Value* object, const std::string& key, const std::string& s,
                             bool) {
-    if (s.empty()) {
-        remove_member(object, key);
-        return;
-    }
-    if (writable(object)) (*object)[key] = s;
+    put_or_remove(object, key, !s.empty(), s);
 }
 
-void JsonFunc_std::Add_bool_byINT(Json::Value* object, int key, bool b, bool unused) {
-    Add_bool_byINT(object, key_text(key), b, unused);
+void JsonFunc_std::Add_bool_byINT(Json::Value* object, int key, bool b, bool) {
+    put_or_remove(object, key, b, 1);
 }
 
 void JsonFunc_std::Add_bool_byINT(Json::Value* object, const std::string& key, bool b, bool) {
-    if (!b) {
-        remove_member(object, key);
-        return;
-    }
-    if (writable(object)) (*object)[key] = 1;
+    put_or_remove(object, key, b, 1);
 }
 
-void JsonFunc_std::AddItem_JsonValue(Json::Value* object, int key, const Json::Value* item,
-                                     bool unused) {
-    AddItem_JsonValue(object, key_text(key), item, unused);
+void JsonFunc_std::AddItem_JsonValue(Json::Value* object, int key, const Json::Value* item, bool) {
+    if (item != nullptr) put_item(object, key, *item);
 }
 
 void JsonFunc_std::AddItem_JsonValue(Json::Value* object, const std::string& key,
                                      const Json::Value* item, bool) {
-    if (item == nullptr || item->isNull()) return;
-    if (writable(object)) (*object)[key] = *item;
+    if (item != nullptr) put_item(object, key, *item);
 }
 
 void JsonFunc_std::AddItem_JsonValue(Json::Value* object, int key, Json::Value&& item) {
-    AddItem_JsonValue(object, key_text(key), std::move(item));
+    put_item(object, key, std::move(item));
 }
 
 void JsonFunc_std::AddItem_JsonValue(Json::Value* object, const std::string& key,
                                      Json::Value&& item) {
-    if (item.isNull()) return;
-    if (writable(object)) (*object)[key] = std::move(item);
+    put_item(object, key, std::move(item));
 }
 
 int JsonFunc_std::GetValue_int(const Json::Value* object, int key, int lo, int hi) {

@@ -89,6 +89,12 @@ struct ConsoleHttp::Core : std::enable_shared_from_this<ConsoleHttp::Core> {
     std::map<const Session*, std::weak_ptr<Session>> live;
     // The live streams; on the streams' strand only.
     std::map<const Session*, std::weak_ptr<Session>> streams;
+    // The first events of the streams that join before the next publish:
+    // the whole state is rendered once for all of them, not once each (a
+    // crowd of pages opening at once would keep a loop thread rendering
+    // for seconds). On the streams' strand only.
+    bool opening_rendered = false;
+    std::shared_ptr<const std::string> opening_chunk;
 };
 
 namespace {
@@ -134,10 +140,16 @@ public:
         net::post(socket_.get_executor(), [self = shared_from_this()] { self->handle_close(); });
     }
 
-    // From the streams' strand: one more chunk of the live stream.
-    void push(std::shared_ptr<const std::string> chunk) {
+    // From the streams' strand: one more chunk of the live stream. The
+    // state a stream starts with may be larger than the backlog a stream
+    // is allowed, in a large event: only what waits beyond it is bounded.
+    void push(std::shared_ptr<const std::string> chunk, bool first_state = false) {
         net::post(socket_.get_executor(),
-                  [self = shared_from_this(), c = std::move(chunk)]() mutable {
+                  [self = shared_from_this(), c = std::move(chunk), first_state]() mutable {
+                      if (first_state) {
+                          self->backlog_limit_ += c->size();
+                          self->first_state_ = c;
+                      }
                       self->enqueue(std::move(c));
                   });
     }
@@ -373,10 +385,14 @@ private:
         // The stream joins the others on their strand, where it also gets
         // its first events: whatever is published after that reaches it.
         net::post(core_->streams_strand, [core = core_, self = shared_from_this()] {
-            std::string text;
-            if (!core->call([&] { text = core->opening(); })) return;
+            if (!core->opening_rendered) {
+                std::string text;
+                if (!core->call([&] { text = core->opening(); })) return;
+                core->opening_chunk = text.empty() ? nullptr : chunk_of(text);
+                core->opening_rendered = true;
+            }
             core->streams[self.get()] = self;
-            if (!text.empty()) self->push(chunk_of(text));
+            if (core->opening_chunk) self->push(core->opening_chunk, true);
         });
     }
 
@@ -393,7 +409,7 @@ private:
     void enqueue(std::shared_ptr<const std::string> chunk) {
         if (closed_) return;
         backlog_ += chunk->size();
-        if (backlog_ > core_->options.stream_backlog) {
+        if (backlog_ > backlog_limit_) {
             handle_close();
             return;
         }
@@ -418,6 +434,10 @@ private:
             return;
         }
         backlog_ -= queue_.front()->size();
+        if (queue_.front() == first_state_) {
+            backlog_limit_ -= first_state_->size();
+            first_state_.reset();
+        }
         queue_.pop_front();
         if (queue_.empty()) {
             lift_deadline();
@@ -469,6 +489,8 @@ private:
     bool writing_ = false;
     std::deque<std::shared_ptr<const std::string>> queue_;
     std::size_t backlog_ = 0;
+    std::size_t backlog_limit_ = core_->options.stream_backlog;
+    std::shared_ptr<const std::string> first_state_;
     std::size_t linger_left_ = 0;
     std::array<char, 1> peer_byte_{};
 };
@@ -534,6 +556,10 @@ void ConsoleHttp::Core::schedule_publish() {
 void ConsoleHttp::Core::publish() {
     publish_pending = false;
     last_publish = std::chrono::steady_clock::now();
+    // A stream joining from here on needs the state as it is after what
+    // this publish sends.
+    opening_rendered = false;
+    opening_chunk.reset();
     // Without a stream nothing is read: the next stream's first changes
     // reach back to the last ones sent, which is more than it needs, never
     // less.

@@ -166,7 +166,11 @@ std::unique_ptr<Storage> Storage::open(const std::string& path, std::string* err
     }
     // WAL keeps a reader (the export) from blocking the server; FULL makes
     // each commit durable before the answer that reports it goes out.
-    if (!storage->exec("PRAGMA journal_mode=WAL;") || !storage->exec("PRAGMA synchronous=FULL;")) {
+    // A page cache the size of a large event's file (SQLite's default is
+    // 2 MiB): every page a request reads that fell out of it is a read
+    // system call, on the batch thread that all writes wait for.
+    if (!storage->exec("PRAGMA journal_mode=WAL;") || !storage->exec("PRAGMA synchronous=FULL;") ||
+        !storage->exec("PRAGMA cache_size=-32768;")) {
         if (error != nullptr) *error = path + ": " + sqlite3_errmsg(db);
         return nullptr;
     }
@@ -236,12 +240,18 @@ sqlite3_stmt* Storage::prepared(const std::string& sql) {
     return stmt;
 }
 
+namespace {
+constexpr std::size_t kMaxKeptBoards = 8192;
+}
+
 bool Storage::begin_batch() {
     if (!run_prepared("BEGIN IMMEDIATE")) return false;
     // Holding the write lock from here to the commit, nobody else can
     // change the file meanwhile; a change before it shows as a version
     // other than the one our own last commit left.
-    if (!version_known_ || data_version() != version_after_commit_) forget_boards_with_result();
+    if (!version_known_ || data_version() != version_after_commit_) forget_kept();
+    // The boards in play are what is read again; the rest only fills memory.
+    if (calls_.size() > kMaxKeptBoards) forget_kept();
     in_batch_ = true;
     return true;
 }
@@ -255,7 +265,7 @@ bool Storage::commit_batch() {
 void Storage::rollback_batch() {
     run_prepared("ROLLBACK");
     in_batch_ = false;
-    forget_boards_with_result();
+    forget_kept();
 }
 bool Storage::begin_read() {
     return exec("BEGIN");
@@ -272,7 +282,7 @@ void Storage::release_savepoint() {
 void Storage::rollback_savepoint() {
     run_prepared("ROLLBACK TO request");
     run_prepared("RELEASE request");
-    forget_boards_with_result();
+    forget_kept();
 }
 
 bool Storage::exec(const char* sql) {
@@ -294,8 +304,13 @@ void Storage::forget_boards_with_result(int table) {
     boards_with_result_.erase(table);
 }
 
-void Storage::forget_boards_with_result() {
+void Storage::forget_calls(int table, int board) {
+    calls_.erase({table, board});
+}
+
+void Storage::forget_kept() {
     boards_with_result_.clear();
+    calls_.clear();
     // Until the next batch's start has checked the file again.
     version_known_ = false;
 }
@@ -315,6 +330,10 @@ bool Storage::bind_event(const std::string& event_name, std::string* error) {
 }
 
 std::vector<StoredCall> Storage::calls(int table, int board) {
+    if (in_batch_) {
+        auto kept = calls_.find({table, board});
+        if (kept != calls_.end()) return kept->second;
+    }
     std::vector<StoredCall> out;
     Statement s(*this,
                 "SELECT code, alert_self, alert_pd, at FROM calls WHERE table_no = ? AND board = ? "
@@ -328,27 +347,48 @@ std::vector<StoredCall> Storage::calls(int table, int board) {
         c.at = s.integer(3);
         out.push_back(c);
     }
+    if (in_batch_) calls_[{table, board}] = out;
     return out;
 }
 
+// A call is written as it reads back, so a kept bidding takes it as it is;
+// a kept bidding that a write does not fit is dropped, to be read again.
 bool Storage::append_call(int table, int board, int seq, const StoredCall& call) {
     Statement s(*this,
                 "INSERT INTO calls(table_no, board, seq, code, alert_self, alert_pd, at) "
                 "VALUES(?, ?, ?, ?, ?, ?, ?)");
-    return s.bind(table)
-        .bind(board)
-        .bind(seq)
-        .bind(call.code)
-        .bind(call.alert_self ? 1 : 0)
-        .bind(call.alert_pd ? 1 : 0)
-        .bind(call.at)
-        .run();
+    const bool ok = s.bind(table)
+                        .bind(board)
+                        .bind(seq)
+                        .bind(call.code)
+                        .bind(call.alert_self ? 1 : 0)
+                        .bind(call.alert_pd ? 1 : 0)
+                        .bind(call.at)
+                        .run();
+    auto kept = calls_.find({table, board});
+    if (kept != calls_.end()) {
+        if (ok && kept->second.size() == static_cast<std::size_t>(seq)) {
+            kept->second.push_back(call);
+        } else {
+            calls_.erase(kept);
+        }
+    }
+    return ok;
 }
 
 bool Storage::set_partner_alert(int table, int board, int seq) {
     Statement s(*this,
                 "UPDATE calls SET alert_pd = 1 WHERE table_no = ? AND board = ? AND seq = ?");
-    return s.bind(table).bind(board).bind(seq).run() && sqlite3_changes(db_) == 1;
+    const bool ok = s.bind(table).bind(board).bind(seq).run() && sqlite3_changes(db_) == 1;
+    auto kept = calls_.find({table, board});
+    if (kept != calls_.end()) {
+        if (ok && seq >= 0 && static_cast<std::size_t>(seq) < kept->second.size()) {
+            kept->second[static_cast<std::size_t>(seq)].alert_pd = true;
+        } else {
+            calls_.erase(kept);
+        }
+    }
+    return ok;
 }
 
 bool Storage::set_fast_undone(int table, int board, bool undone) {
@@ -365,7 +405,16 @@ bool Storage::fast_undone(int table, int board) {
 
 bool Storage::remove_call(int table, int board, int seq) {
     Statement s(*this, "DELETE FROM calls WHERE table_no = ? AND board = ? AND seq = ?");
-    return s.bind(table).bind(board).bind(seq).run() && sqlite3_changes(db_) == 1;
+    const bool ok = s.bind(table).bind(board).bind(seq).run() && sqlite3_changes(db_) == 1;
+    auto kept = calls_.find({table, board});
+    if (kept != calls_.end()) {
+        if (ok && seq >= 0 && static_cast<std::size_t>(seq) + 1 == kept->second.size()) {
+            kept->second.pop_back();
+        } else {
+            calls_.erase(kept);
+        }
+    }
+    return ok;
 }
 
 namespace {
@@ -459,6 +508,7 @@ bool Storage::clear_boards(int table, const std::vector<int>& boards, bool with_
     if (!exec("SAVEPOINT clear_boards")) return false;
     bool ok = true;
     for (int board : boards) {
+        if (with_calls) forget_calls(table, board);
         Statement drop(*this, "DELETE FROM results WHERE table_no = ? AND board = ?");
         ok = ok && drop.bind(table).bind(board).run();
         if (with_calls) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "bridge/BoardOne_InputData.h"
@@ -166,7 +167,8 @@ public:
     // The boards with a result at `table`, played or cancelled: the round a
     // table plays is judged from these on every request, without reading
     // the results themselves. Inside a batch they are read once per table
-    // and kept while no other connection writes (see begin_batch).
+    // and kept while no other connection writes (see begin_batch), as the
+    // calls are.
     BoardNumbers boards_with_result(int table);
     std::vector<StoredResult> all_results();
     bool put_result(const StoredResult& result);
@@ -256,9 +258,11 @@ private:
     bool run_prepared(const char* sql);
     // SQLite's count of changes to the file, by this connection or any other.
     unsigned data_version();
-    // What boards_with_result keeps is no longer known to hold.
+    // What boards_with_result and calls keep is no longer known to hold:
+    // for one table, one board's calls, or everything.
     void forget_boards_with_result(int table);
-    void forget_boards_with_result();
+    void forget_calls(int table, int board);
+    void forget_kept();
     std::optional<int> schema_version();
     bool migrate(const std::string& path, std::string* error);
     // The prepared statement of `sql`, made once and reused. A text that
@@ -271,11 +275,21 @@ private:
     std::map<std::string, sqlite3_stmt*> statements_;
     // The same statements again, by the address of their literal text.
     std::unordered_map<const char*, sqlite3_stmt*> fixed_statements_;
-    // boards_with_result's answers for the tables read in the batch in hand
-    // or since the last commit of this connection; dropped for a table on
-    // each write to its results, wholly on any rollback, and at the start of
-    // a batch when another connection has committed since (data_version).
-    std::map<int, BoardNumbers> boards_with_result_;
+    // boards_with_result's and calls' answers read in the batch in hand or
+    // since the last commit of this connection. A write through this
+    // connection updates or drops what it changes; any rollback drops all,
+    // and so does the start of a batch when another connection has
+    // committed since (data_version).
+    // Hashed: a large event keeps tens of thousands of boards' calls, and a
+    // tree's search through them showed in the profile.
+    struct TableBoardHash {
+        std::size_t operator()(const std::pair<int, int>& k) const {
+            return std::hash<long long>()(static_cast<long long>(k.first) << 32 ^
+                                          static_cast<unsigned>(k.second));
+        }
+    };
+    std::unordered_map<int, BoardNumbers> boards_with_result_;
+    std::unordered_map<std::pair<int, int>, std::vector<StoredCall>, TableBoardHash> calls_;
     bool in_batch_ = false;
     bool version_known_ = false;
     unsigned version_after_commit_ = 0;

@@ -2,6 +2,7 @@
 // menu, the request cycle and its failures.
 #include <climits>
 #include <set>
+#include <sstream>
 
 #include "TerminalHarness.h"
 #include "app/Dlg_Setting.h"
@@ -11,6 +12,7 @@
 #include "net/JsonFunc_std.h"
 #include "net/Protocol.h"
 #include "support/WireValues.h"
+#include "ui/Button_bb.h"
 
 namespace test_support {
 namespace {
@@ -310,6 +312,64 @@ TEST_F(MainScene, AClearInputListLeavesTheBoardButtonsAlone) {
     ASSERT_TRUE(run_until([&] { return entries("Label", "Round 2").size() == 1; }));
     EXPECT_EQ(scene()->board_buttons().size(), 3u);
     EXPECT_EQ(entries("Label", "A").size(), 1u);
+}
+
+TEST_F(MainScene, ARefreshKeepsTheButtonsOfTheSameBoardsAndMakesThemAnewForAnyChange) {
+    start();
+    using Boards = std::vector<std::pair<int, bool>>;
+    struct Case {
+        const char* what;
+        Boards boards;
+        bool hand_records;
+        bool held_down;  // board 1 pressed, not yet released, as the answer comes
+        bool kept;
+    };
+    const Boards three = {{1, true}, {2, true}, {3, false}};
+    const Boards changed = {{1, true}, {2, false}, {3, false}};
+    const Boards two = {{1, true}, {2, false}};
+    const Case cases[] = {
+        {"the first list", three, false, false, false},
+        {"the same boards", three, false, false, true},
+        {"a board's state changed", changed, false, false, false},
+        {"a board fewer", two, false, false, false},
+        {"hand records announced", two, true, false, false},
+        {"the same with hand records", two, true, false, true},
+        {"a button held down", two, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json::Value answer = board_list_answer(c.boards);
+        if (c.hand_records) answer[k(key::kHandRecords)] = 1;
+        peer().answer(msg::kBoardList, answer);
+        // Held, so that no new button can take an old one's address.
+        const std::vector<engine::Ref<Button_bb>> before = scene()->board_buttons();
+        engine::Point held;
+        if (c.held_down) {
+            const engine::Rect box = before.front()->get_world_bounding_box();
+            const engine::Point origin = engine::Director::instance().get_visible_origin();
+            held = engine::Point(box.mid_x() - origin.x, box.mid_y() - origin.y);
+            std::ostringstream down;
+            down << "down " << held.x << " " << held.y << "\n";
+            ASSERT_TRUE(script(down.str()));
+            ASSERT_TRUE(before.front()->is_being_pressed());
+        }
+        ASSERT_TRUE(scene()->Send_getBoardNumList(false, false));
+        ASSERT_TRUE(run_until([&] { return scene()->pending_answers() == 0; }));
+        const auto& after = scene()->board_buttons();
+        ASSERT_EQ(after.size(), c.boards.size());
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            const auto& [board, open] = c.boards[i];
+            EXPECT_EQ(i < before.size() && after[i] == before[i], c.kept) << board;
+            EXPECT_EQ(after[i]->get_title_text(), std::to_string(board));
+            EXPECT_EQ(after[i]->is_enabled(), open || c.hand_records) << board;
+            EXPECT_EQ(after[i]->is_greyed(), !open && c.hand_records) << board;
+        }
+        if (c.held_down) {
+            std::ostringstream up;
+            up << "up " << held.x << " " << held.y << "\n";
+            ASSERT_TRUE(script(up.str()));
+        }
+    }
 }
 
 TEST_F(MainScene, ARefusedConnectionShowsTheMessageBox) {

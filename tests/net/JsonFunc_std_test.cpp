@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "util/StringArray_bb.h"
 
@@ -27,6 +28,23 @@ TEST(JsonFuncStd, IntKeyAndStringKeyNameTheSameMember) {
     EXPECT_EQ(JsonFunc_std::GetValue_int(&v, "21"), 7);
     JsonFunc_std::Add_str_(&v, "-1", "x");
     EXPECT_EQ(JsonFunc_std::GetValue_str(&v, -1), "x");
+    // Small keys are written under texts of the program's own; larger and
+    // negative ones under texts made for them. Either kind is one member
+    // with the other, in a copy too, whichever wrote it first.
+    for (int key : {0, 9, 10, 99, 100, 255, 256, 1000, -1, -256}) {
+        SCOPED_TRACE(key);
+        Json::Value w(Json::objectValue);
+        JsonFunc_std::Add_str_(&w, std::to_string(key), "by text");
+        JsonFunc_std::Add_int_(&w, key, 3);
+        Json::Value copy = w;
+        JsonFunc_std::Add_bool_byINT(&w, key, false);
+        EXPECT_EQ(w.size(), 0u);
+        ASSERT_EQ(copy.getMemberNames(), std::vector<std::string>{std::to_string(key)});
+        EXPECT_EQ(JsonFunc_std::GetValue_int(&copy, std::to_string(key)), 3);
+        Json::Value item(Json::objectValue);
+        JsonFunc_std::AddItem_JsonValue(&item, key, std::move(copy));
+        EXPECT_EQ(JsonFunc_std::GetValue_int(&item[std::to_string(key)], key), 3);
+    }
 }
 
 TEST(JsonFuncStd, ZeroEmptyAndFalseAreNeverWrittenAndRemoveWhatWasThere) {

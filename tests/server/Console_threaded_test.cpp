@@ -264,10 +264,11 @@ TEST(Console, NoPageOrEndpointAnswersWithoutASession) {
     EXPECT_NE(login.body.find("type=\"password\""), std::string::npos);
 }
 
-TEST(Console, RequestsPastTheLimitsOrTheDeadlineAreRefusedOrClosedAndOthersAnswered) {
+TEST(Console, RequestsPastTheLimitsOrTheDeadlineAreRefusedOrClosedAndOthersServed) {
     const std::string address = loopback_address();
     Console console(address, demo_event(), [](server::ConsoleOptions& o) {
         o.request_timeout = std::chrono::milliseconds(400);
+        o.stream_backlog = 1024;
     });
     ASSERT_TRUE(console.started());
     const std::string host = "Host: " + address + ":" + std::to_string(kHttpPort) + "\r\n";
@@ -329,6 +330,14 @@ TEST(Console, RequestsPastTheLimitsOrTheDeadlineAreRefusedOrClosedAndOthersAnswe
     std::string text;
     ASSERT_TRUE(bytewise.receive_until_closed(&text, 10000));
     EXPECT_EQ(text.rfind("HTTP/1.1 200", 0), 0u) << text.substr(0, 200);
+
+    // A live stream's first state may be larger than the backlog a stream
+    // is allowed: a large event's pages still get it.
+    std::string cookie, csrf;
+    ASSERT_TRUE(console.log_in(&cookie, &csrf));
+    LiveStream stream(console, cookie);
+    EXPECT_TRUE(wait_until([&] { return stream.seen("\"name\":\"Club teams demo\""); }));
+    EXPECT_GT(stream.text().size(), 1024u);
 }
 
 TEST(Console, LoginNeedsTheTdPasswordAndItIsNeverLogged) {
@@ -562,6 +571,31 @@ TEST(Console, LiveStreamCarriesATerminalsCallAfterTheFirstState) {
     const std::string rest = text.substr(text.find("event: tables\n"));
     EXPECT_NE(rest.find("\"call\":\"1"), std::string::npos);
     EXPECT_NE(rest.find("\"board\":1"), std::string::npos);
+
+    // Pages that open together share one rendering of the state until the
+    // next change goes out: the calls made since the first page opened are
+    // in it, and the next call reaches them all.
+    LiveStream later(console, cookie), other(console, cookie);
+    for (LiveStream* s : {&later, &other}) {
+        EXPECT_TRUE(wait_until([&] { return s->seen("event: state\n"); }));
+        EXPECT_TRUE(s->seen("\"call\":\"Pass\"")) << s->text().substr(0, 300);
+    }
+    EXPECT_EQ(t.call(1, CBid_static::kPass).Get_yaMsgID(), 151);
+    // The last event then shows 1C and both passes.
+    auto passes_in_last_change = [](const std::string& text) {
+        const std::size_t at = text.rfind("event: tables\n");
+        int n = 0;
+        for (std::size_t p = at; at != std::string::npos &&
+                                 (p = text.find("\"call\":\"Pass\"", p)) != std::string::npos;
+             ++p) {
+            ++n;
+        }
+        return n;
+    };
+    for (LiveStream* s : {&stream, &later, &other}) {
+        EXPECT_TRUE(wait_until([&] { return passes_in_last_change(s->text()) == 2; }))
+            << s->text().substr(0, 300);
+    }
 }
 
 TEST(Console, DirectorsActionsReachTheTerminals) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "ServerTest_support.h"
@@ -223,6 +224,48 @@ TEST_F(StorageFile, BoardsWithAResultFollowAnotherWriterAndEveryRollback) {
     EXPECT_EQ(boards(), Boards{6});
     ASSERT_TRUE(s->begin_batch());
     EXPECT_EQ(boards(), Boards{6});
+    s->rollback_batch();
+}
+
+TEST_F(StorageFile, KeptCallsFollowEveryWriteOfTheBatchAndAnotherWriter) {
+    auto s = server::Storage::open(path_, nullptr);
+    auto other = server::Storage::open(path_, nullptr);
+    // code, partner's alert: what a read of board 1 at table 1 must give.
+    using Calls = std::vector<std::pair<int, bool>>;
+    auto calls = [&] {
+        Calls out;
+        for (const auto& c : s->calls(1, 1)) out.emplace_back(c.code, c.alert_pd);
+        return out;
+    };
+    auto call = [](char code) { return server::StoredCall{code, false, false, 1}; };
+    ASSERT_TRUE(s->begin_batch());
+    EXPECT_EQ(calls(), Calls{});
+    ASSERT_TRUE(s->append_call(1, 1, 0, call(36)));
+    EXPECT_FALSE(s->append_call(1, 1, 0, call(37)));
+    EXPECT_EQ(calls(), (Calls{{36, false}}));
+    ASSERT_TRUE(s->append_call(1, 1, 1, call(67)));
+    ASSERT_TRUE(s->set_partner_alert(1, 1, 0));
+    EXPECT_EQ(calls(), (Calls{{36, true}, {67, false}}));
+    ASSERT_TRUE(s->remove_call(1, 1, 1));
+    EXPECT_EQ(calls(), (Calls{{36, true}}));
+    EXPECT_FALSE(s->set_partner_alert(1, 1, 5));
+    EXPECT_FALSE(s->remove_call(1, 1, 3));
+    EXPECT_EQ(calls(), (Calls{{36, true}}));
+    ASSERT_TRUE(s->savepoint());
+    ASSERT_TRUE(s->append_call(1, 1, 1, call(46)));
+    EXPECT_EQ(calls(), (Calls{{36, true}, {46, false}}));
+    s->rollback_savepoint();
+    EXPECT_EQ(calls(), (Calls{{36, true}}));
+    ASSERT_TRUE(s->commit_batch());
+
+    ASSERT_TRUE(other->append_call(1, 1, 1, call(67)));
+    ASSERT_TRUE(s->begin_batch());
+    EXPECT_EQ(calls(), (Calls{{36, true}, {67, false}}));
+    ASSERT_TRUE(s->clear_boards(1, {1}, true));
+    EXPECT_EQ(calls(), Calls{});
+    s->rollback_batch();
+    ASSERT_TRUE(s->begin_batch());
+    EXPECT_EQ(calls(), (Calls{{36, true}, {67, false}}));
     s->rollback_batch();
 }
 

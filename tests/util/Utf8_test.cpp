@@ -26,7 +26,7 @@ const Utf8Case kCases[] = {
     {"surrogate", "\xED\xA0\x80", false},
     {"past U+10FFFF", "\xF4\x90\x80\x80", false},
     {"cut at the end", "\xE5\x8C", false},
-    {"cut by ascii", "\xE5\x8C" "A", false},
+    {"cut by ascii", "\xE5\x8C!", false},
     {"latin-1 byte", "Caf\xE9", false},
 };
 
@@ -35,13 +35,13 @@ TEST(Utf8, TellsWellFormedTextFromEveryKindOfBrokenSequence) {
 }
 
 TEST(Utf8, DecodesACodePointAndStepsOneByteOverABrokenOne) {
-    const std::string text = "\xE5\x8C\x97\xFF" "A";
+    const std::string text = "\xE5\x8C\x97\xFF!";
     std::size_t length = 0;
     EXPECT_EQ(util::decode_utf8(text, 0, &length), U'\u5317');
     EXPECT_EQ(length, 3u);
     EXPECT_EQ(util::decode_utf8(text, 3, &length), std::nullopt);
     EXPECT_EQ(length, 1u);
-    EXPECT_EQ(util::decode_utf8(text, 4, &length), U'A');
+    EXPECT_EQ(util::decode_utf8(text, 4, &length), U'!');
 }
 
 }  // namespace
