@@ -14,7 +14,7 @@
 //     own) each run on cores of their own, by default 0-1, 2-5 and 6-7: the
 //     crowd's own work then does not slow the terminals that measure it.
 //     Each phase plays at tables of its own for about --phase-seconds
-//     (default 1.5), which is shorter than the server's 10 s request
+//     (default 1), which is shorter than the server's 10 s request
 //     deadline: the slow clients stay connected throughout;
 //  3. 150 addresses holding 30 idle terminal connections each (more than
 //     the server's bound): how many of a fresh address's requests are
@@ -67,9 +67,9 @@ constexpr int kEventTables = kTables * (kCrowdPhases + 1);
 // Boards in the round: each half of the terminals takes its boards from
 // its own half. About as many as a round has, since every board list
 // names them all.
-constexpr int kBoards = 64;
+constexpr int kBoards = 32;
 constexpr int kMaxBoardsAPhase = kBoards / 2;
-double g_phase_seconds = 1.5;
+double g_phase_seconds = 1;
 constexpr const char* kTdPassword = "td-demo";
 
 using std::chrono::milliseconds;

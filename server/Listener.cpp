@@ -378,6 +378,8 @@ bool Listener::open(std::string* error) {
     if (!ec) net_->acceptor.set_option(boost::asio::ip::tcp::acceptor::reuse_address(true), ec);
     if (!ec) net_->acceptor.bind(endpoint, ec);
     if (!ec) net_->acceptor.listen(boost::asio::socket_base::max_listen_connections, ec);
+    // Its backlog is drained without waiting (see accept_next).
+    if (!ec) net_->acceptor.non_blocking(true, ec);
     if (ec) {
         if (error != nullptr) {
             *error = options_.address + ":" + std::to_string(options_.port) + ": " + ec.message();
@@ -416,6 +418,18 @@ void Listener::accept_next() {
                 return;
             }
             net_->on_accept(*this, loop, std::move(socket));
+            // Whatever else waits in the backlog is taken now, not one
+            // connection a turn of the loop among its other handlers: a
+            // thousand terminals connecting at once otherwise wait there.
+            for (;;) {
+                Loop& next = *net_->loops[net_->next_loop];
+                boost::system::error_code again;
+                boost::asio::ip::tcp::socket more =
+                    net_->acceptor.accept(next.io, net_->accepted_from, again);
+                if (again) break;
+                net_->next_loop = (net_->next_loop + 1) % net_->loops.size();
+                net_->on_accept(*this, next, std::move(more));
+            }
             accept_next();
         });
 }
