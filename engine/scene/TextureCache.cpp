@@ -192,27 +192,17 @@ bool TextureCache::take_prefetched(const std::string& name, SDL_Surface** surfac
     return true;
 }
 
-namespace {
-
-// SDL keeps one pixel format object per format for all surfaces and frees
-// it with the last of them, under a spin lock the thread sanitizer cannot
-// see. Held here for good, the formats a decode meets are never freed, so
-// decodes on two threads share no allocation that could look like a race.
-void hold_pixel_formats() {
-    static const bool held = [] {
-        for (Uint32 f : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGBA32, SDL_PIXELFORMAT_RGB24,
-                         SDL_PIXELFORMAT_BGR24, SDL_PIXELFORMAT_INDEX8, SDL_PIXELFORMAT_RGBA8888,
-                         SDL_PIXELFORMAT_BGRA8888, SDL_PIXELFORMAT_XRGB8888})
-            SDL_AllocFormat(f);
-        return true;
-    }();
-    (void)held;
-}
-
-}  // namespace
-
 void TextureCache::prefetch(const std::vector<std::string>& names, std::function<void()> ready) {
-    hold_pixel_formats();
+    // SDL keeps one pixel format object per format for all surfaces and
+    // frees it with the last of them, under a spin lock the thread
+    // sanitizer cannot see. Held while a worker may decode, the formats a
+    // decode meets are never freed then, so decodes on two threads share no
+    // allocation that could look like a race.
+    if (held_formats_.empty()) {
+        for (Uint32 f : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_RGBA32, SDL_PIXELFORMAT_RGB24,
+                         SDL_PIXELFORMAT_BGR24, SDL_PIXELFORMAT_INDEX8, SDL_PIXELFORMAT_XRGB8888})
+            if (SDL_PixelFormat* held = SDL_AllocFormat(f)) held_formats_.push_back(held);
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     for (const std::string& name : names) {
         if (name.empty() || pictures_.count(name) != 0 || missing_.count(name) != 0 ||
@@ -230,12 +220,24 @@ void TextureCache::prefetch(const std::vector<std::string>& names, std::function
     }
     // A worker that ran out of names has left its loop; only its thread
     // object remains to be joined.
-    if (worker_.joinable()) {
-        worker_.join();
+    if (worker_ != nullptr) {
+        SDL_WaitThread(std::exchange(worker_, nullptr), nullptr);
     }
     stop_ = false;
     working_ = true;
-    worker_ = std::thread([this] { worker_loop(); });
+    worker_ = SDL_CreateThread(
+        [](void* cache) {
+            static_cast<TextureCache*>(cache)->worker_loop();
+            return 0;
+        },
+        "picture decoder", this);
+    if (worker_ == nullptr) {
+        // Without a worker every picture is decoded at use, as it would be
+        // without a prefetch.
+        SDL_Log("picture: no decoder thread: %s", SDL_GetError());
+        queue_.clear();
+        working_ = false;
+    }
 }
 
 void TextureCache::worker_loop() {
@@ -293,9 +295,13 @@ void TextureCache::stop_prefetch() {
         stop_ = true;
         queue_.clear();
     }
-    if (worker_.joinable()) {
-        worker_.join();
+    if (worker_ != nullptr) {
+        SDL_WaitThread(std::exchange(worker_, nullptr), nullptr);
     }
+    for (SDL_PixelFormat* held : held_formats_) {
+        SDL_FreeFormat(held);
+    }
+    held_formats_.clear();
     std::lock_guard<std::mutex> lock(mutex_);
     for (auto& entry : done_) {
         SDL_FreeSurface(entry.second);

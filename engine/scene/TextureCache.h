@@ -10,7 +10,6 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/base/Geometry.h"
@@ -127,7 +126,11 @@ private:
     bool ready_told_ = false;
     bool stop_ = false;
     bool working_ = false;
-    std::thread worker_;
+    // An SDL thread, not a std::thread: SDL frees the thread-local error
+    // text a failed decode leaves only for threads it started itself.
+    SDL_Thread* worker_ = nullptr;
+    // UI thread only.
+    std::vector<SDL_PixelFormat*> held_formats_;
 
     std::string root_;
     std::map<std::string, std::shared_ptr<Picture>> pictures_;
