@@ -49,7 +49,7 @@ public:
         storage_ = server::Storage::open(db_, &error);
         EXPECT_TRUE(storage_ && storage_->bind_event(event_.name, &error)) << error;
         handler_ = std::make_unique<server::RequestHandler>(event_, *storage_);
-        // The console serves on the terminals' loop, as in the server.
+        // The terminals' server beside the console, as in the server.
         server::ListenerOptions terminals;
         terminals.address = address;
         terminals.port = kPort;
@@ -66,7 +66,7 @@ public:
         options.port = kHttpPort;
         options.heartbeat = std::chrono::milliseconds(100);
         if (adjust) adjust(options);
-        started_ = host_->start(db_, options, listener_->context(), &error);
+        started_ = host_->start(db_, options, &error);
         EXPECT_TRUE(started_) << error;
     }
     ~Console() {
