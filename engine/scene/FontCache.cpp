@@ -107,7 +107,12 @@ TTF_Font* FontCache::get(const FontFace& face, int pixel_size, int ttf_style) {
     if (face.path.empty() || pixel_size <= 0) {
         return nullptr;
     }
-    Key key{face, ttf_style};
+    // An underline or a strike is a line SDL_ttf draws beside the glyphs,
+    // not another outline: it needs no face of its own, and opening a CJK
+    // face again for it cost the tray's first opening milliseconds and
+    // megabytes. Emboldening changes the glyphs, so it keeps its own.
+    constexpr int kDrawnBeside = TTF_STYLE_UNDERLINE | TTF_STYLE_STRIKETHROUGH;
+    Key key{face, ttf_style & ~kDrawnBeside};
     if (auto it = fonts_.find(key); it != fonts_.end()) {
         OpenFont& open = it->second;
         if (open.pixel_size != pixel_size) {
@@ -117,6 +122,10 @@ TTF_Font* FontCache::get(const FontFace& face, int pixel_size, int ttf_style) {
                 return nullptr;
             }
             open.pixel_size = pixel_size;
+        }
+        if (open.style != ttf_style) {
+            TTF_SetFontStyle(open.font, ttf_style);
+            open.style = ttf_style;
         }
         return open.font;
     }
@@ -139,7 +148,7 @@ TTF_Font* FontCache::get(const FontFace& face, int pixel_size, int ttf_style) {
     // Light hinting keeps CJK strokes crisp at small sizes without the
     // uneven stems of full hinting.
     TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-    fonts_.emplace(key, OpenFont{font, pixel_size});
+    fonts_.emplace(key, OpenFont{font, pixel_size, ttf_style});
     return font;
 }
 

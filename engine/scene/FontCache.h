@@ -27,11 +27,12 @@ struct FontFamily {
 
 enum class FontWeight { Regular, Bold };
 
-// Open TrueType fonts, one per face and style, switched between pixel sizes
-// with TTF_SetFontSize. Opening a CJK face costs a few megabytes and several
-// milliseconds; a font per size would hold one such face for every size the
-// screens use, while switching sizes only drops the glyphs cached for the
-// old one. UI thread only.
+// Open TrueType fonts, one per face and weight (emboldened or not),
+// switched between pixel sizes with TTF_SetFontSize and between underlined
+// and not with TTF_SetFontStyle. Opening a CJK face costs a few megabytes
+// and several milliseconds; a font per size would hold one such face for
+// every size the screens use, while switching sizes only drops the glyphs
+// cached for the old one. UI thread only.
 class FontCache {
 public:
     static FontCache& shared();
@@ -59,8 +60,8 @@ public:
     void remember_faces_in(std::string memo_file) { memo_file_ = std::move(memo_file); }
 
     // Null when the face cannot be opened (reported to the log once). The
-    // font is at `pixel_size` until the next get of the same face and
-    // style at another size: use it before asking again.
+    // font is at `pixel_size` and `ttf_style` until the next get of the
+    // same face and weight: use it before asking again.
     TTF_Font* get(const std::string& font_file, int pixel_size, FontWeight weight, bool underline);
     TTF_Font* get(const FontFace& face, int pixel_size, int ttf_style);
 
@@ -85,8 +86,9 @@ private:
     struct OpenFont {
         TTF_Font* font = nullptr;
         int pixel_size = 0;
+        int style = 0;  // as last set, which SDL_ttf may report otherwise
     };
-    using Key = std::tuple<FontFace, int>;  // face, style
+    using Key = std::tuple<FontFace, int>;  // face, the styles that change glyphs
     std::map<Key, OpenFont> fonts_;
     std::set<Key> failed_;
     Resolver resolver_;

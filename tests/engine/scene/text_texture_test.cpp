@@ -267,7 +267,47 @@ TEST_F(TextTextureTest, SizesShareOneFontPerFaceAndStyle) {
     u.set_style(underline);
     u.set_text("OK");
     u.size();
-    EXPECT_EQ(cache.open_count(), 3u) << "regular, bold and underlined";
+    EXPECT_EQ(cache.open_count(), 2u) << "regular and bold; the underline shares the regular";
+}
+
+// Underlined and plain text of one face come from one open font: each is
+// drawn as it is alone, whatever was laid out before it, in any size.
+TEST_F(TextTextureTest, UnderlinedAndPlainTextDrawAsAloneFromOneFont) {
+    FontCache& fonts = FontCache::shared();
+    TextRasterCache& rasters = TextRasterCache::shared();
+    auto drawn = [&](bool underline, float size) {
+        TextStyle s = style(size);
+        s.underline = underline;
+        TextTexture t;
+        t.set_style(s);
+        t.set_text("a 南 a");
+        canvas_.clear(SDL_Color{0, 0, 0, 255});
+        const Size box = t.size();
+        const SDL_Rect to{0, 0, static_cast<int>(box.width), static_cast<int>(box.height)};
+        SDL_RenderCopy(canvas_.renderer(), t.texture(canvas_.renderer()), nullptr, &to);
+        std::vector<Uint32> pixels(200 * 100);
+        SDL_RenderReadPixels(canvas_.renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                             200 * 4);
+        return pixels;
+    };
+    struct Case {
+        bool underline;
+        float size;
+    };
+    const Case turns[] = {{false, 30}, {true, 30}, {true, 20}, {false, 20}, {true, 30}};
+    std::vector<std::vector<Uint32>> alone;
+    for (const Case& c : turns) {
+        fonts.clear();
+        rasters.clear();
+        alone.push_back(drawn(c.underline, c.size));
+    }
+    ASSERT_NE(alone[0], alone[1]) << "the underline is drawn";
+    fonts.clear();
+    for (std::size_t i = 0; i < std::size(turns); ++i) {
+        rasters.clear();
+        EXPECT_EQ(drawn(turns[i].underline, turns[i].size), alone[i]) << i;
+    }
+    EXPECT_EQ(fonts.open_count(), 1u);
 }
 
 // Switching the shared font's size drops the glyphs it had rendered; a
