@@ -460,6 +460,17 @@ private:
     cpu_set_t mine_was_;
 };
 
+// How many descriptors the process has open.
+int descriptors(pid_t pid) {
+    std::error_code ec;
+    int n = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        ++n;
+    }
+    return n;
+}
+
 // The CPU time the server's threads have had, in ns.
 long long cpu_ns(pid_t pid) {
     long long sum = 0;
@@ -559,11 +570,14 @@ void console_crowd(pid_t server) {
     const Mode order[kCrowdPhases] = {kQuiet, kSpread,       kSynchronised, kQuiet,
                                       kQuiet, kSynchronised, kSpread,       kQuiet};
     load::Measured measured[3];
+    double phase_p99[kCrowdPhases] = {};
     std::vector<double> logins_ms;
     int logins_failed = 0;
     int most_connected = 0, most_streaming = 0;
     long long reopened = 0;
     pid_t crowd = -1;
+    // The server's descriptors between phases, without the crowd.
+    const int quiet_descriptors = descriptors(server);
     auto stop_crowd = [&] {
         if (crowd < 0) return;
         state->stop = true;
@@ -572,6 +586,13 @@ void console_crowd(pid_t server) {
         most_connected = std::max(most_connected, state->connected.load());
         most_streaming = std::max(most_streaming, state->streaming.load());
         crowd = -1;
+        // The next phase is without the crowd only once the server has
+        // closed the crowd's connections: closing a thousand is work that
+        // would fall in it.
+        const auto start = load::Clock::now();
+        while (ms_since(start) < 10000 && descriptors(server) > quiet_descriptors + 8) {
+            std::this_thread::sleep_for(milliseconds(20));
+        }
     };
     for (int phase = 0; phase < kCrowdPhases; ++phase) {
         const Mode mode = order[phase];
@@ -596,7 +617,9 @@ void console_crowd(pid_t server) {
                 logins_failed += in ? 0 : 1;
             }
         }
-        measured[mode].add(terminals(phase + 1, boards));
+        load::Measured m = terminals(phase + 1, boards);
+        phase_p99[phase] = load::percentile(m.latencies_us, 0.99);
+        measured[mode].add(m);
     }
     stop_crowd();
     pinned.reset();
@@ -615,6 +638,11 @@ void console_crowd(pid_t server) {
         "5 s; p50 %.1f ms, max %.1f ms\n",
         logins_ms.size(), std::max(0, within), logins_failed, load::percentile(logins_ms, 0.5),
         logins_ms.empty() ? 0.0 : logins_ms.back());
+    std::printf("  p99 a phase, us:");
+    for (int phase = 0; phase < kCrowdPhases; ++phase) {
+        std::printf(" %c %.0f", "ASY"[order[phase]], phase_p99[phase]);
+    }
+    std::printf("\n");
     load::report("terminals, no crowd", measured[kQuiet]);
     load::report("crowd spread (S)", measured[kSpread]);
     load::report("crowd in step (Y)", measured[kSynchronised]);

@@ -1,8 +1,6 @@
 #include "server/ConsoleHost.h"
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include <sched.h>
 
 #include <boost/asio.hpp>
 #include <thread>
@@ -10,13 +8,14 @@
 namespace server {
 
 struct ConsoleHost::Loop {
-    // Below every thread at the default priority, the terminals' among
-    // them; the lowest that still gets a share of a busy core.
-    static constexpr int kNiceness = 19;
-
     void run() {
         thread = std::thread([this] {
-            setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), kNiceness);
+            // Any thread of the terminals' that wakes takes the core from
+            // it at once; at the lowest niceness instead it held on for
+            // a while, and the terminals' p99 with 500 live streams open
+            // was up to 1.9x that without them on two cores, 2.0x on one.
+            sched_param idle{};
+            sched_setscheduler(0, SCHED_IDLE, &idle);
             io.run();
         });
     }

@@ -18,12 +18,13 @@ namespace server {
 // to the event's database, the live feed that the request handler and the
 // access guard report to, and the HTTP server on a loop of its own.
 //
-// That loop is one thread, below the terminals' loops in priority. Every
-// change reaches every live stream: with hundreds of pages open, an event
-// is a send to each, hundreds of microseconds of the kernel's work on the
-// thread that sends. On a loop the terminals use, their requests waited
+// That loop is one thread, scheduled as the system's idle work. Every
+// change reaches every live stream: with 500 pages open, an event is 500
+// sends, some 5 ms of the kernel's work on the thread that sends, ten
+// times a second. On a loop the terminals use, their requests waited
 // behind each burst; here the terminals' threads take the core first,
-// and the console has what they leave.
+// and the console has what they leave, which on a club's server is most
+// of the time.
 class ConsoleHost {
 public:
     ConsoleHost(const EventConfig& event, RequestHandler& handler, RequestLog& log);
