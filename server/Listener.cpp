@@ -130,40 +130,7 @@ private:
     }
 
     // Answers the first complete request, if any; otherwise reads on.
-    void answer_next() {
-        if (received_.is_broken()) {
-            handle_close(received_.is_too_large() ? "request too large" : "invalid packet header");
-            return;
-        }
-        SendRcvBinary_onePacket_wy packet;
-        if (!received_.PopOnePackage(&packet)) {
-            if (received_.size() > owner_.options_.max_request_bytes) {
-                handle_close("request too large");
-                return;
-            }
-            read();
-            return;
-        }
-        owner_.request_arrived(&waiting_at_);
-        if (packet.m_buffer.m_iLen > owner_.options_.max_request_bytes) {
-            handle_close("request too large");
-            return;
-        }
-        request_ = CommMsg_kk(0);
-        if (!packet.Get_CommMessage_(&request_)) {
-            handle_close("packet does not decode");
-            return;
-        }
-        enter(State::Answering);
-        HandledRequest handled;
-        if (owner_.on_read_ && owner_.on_read_({&request_, peer_}, &handled)) {
-            owner_.log_.request(handled.table, handled.message, handled.log_text,
-                                handled.outcome == Outcome::Accepted ? std::string() : peer_);
-            handle_answer(std::move(handled));
-            return;
-        }
-        owner_.submit({{&request_, peer_}, shared_from_this()});
-    }
+    void answer_next();
 
 public:
     // On the connection's loop.
@@ -253,6 +220,8 @@ struct Listener::Loop {
     // unlink themselves while it is destroyed.
     Waiting in_state[kTimedStates];
     std::size_t index = 0;  // among the listener's loops
+    // This loop's own, made on its thread (ReadFnMaker).
+    ReadFn on_read;
     boost::asio::io_context io{1};
     // A loop without a connection yet waits for one rather than ending.
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> serving{
@@ -274,6 +243,41 @@ void Listener::Connection::enter(State s) {
     // The timer waits for the earliest head; a wait that ends before
     // any deadline is due looks again and waits on.
     if (!loop_.armed || due_ < loop_.armed_for) loop_.arm(due_);
+}
+
+void Listener::Connection::answer_next() {
+    if (received_.is_broken()) {
+        handle_close(received_.is_too_large() ? "request too large" : "invalid packet header");
+        return;
+    }
+    SendRcvBinary_onePacket_wy packet;
+    if (!received_.PopOnePackage(&packet)) {
+        if (received_.size() > owner_.options_.max_request_bytes) {
+            handle_close("request too large");
+            return;
+        }
+        read();
+        return;
+    }
+    owner_.request_arrived(&waiting_at_);
+    if (packet.m_buffer.m_iLen > owner_.options_.max_request_bytes) {
+        handle_close("request too large");
+        return;
+    }
+    request_ = CommMsg_kk(0);
+    if (!packet.Get_CommMessage_(&request_)) {
+        handle_close("packet does not decode");
+        return;
+    }
+    enter(State::Answering);
+    HandledRequest handled;
+    if (loop_.on_read && loop_.on_read({&request_, peer_}, &handled)) {
+        owner_.log_.request(handled.table, handled.message, handled.log_text,
+                            handled.outcome == Outcome::Accepted ? std::string() : peer_);
+        handle_answer(std::move(handled));
+        return;
+    }
+    owner_.submit({{&request_, peer_}, shared_from_this()});
 }
 
 void Listener::Loop::arm(std::chrono::steady_clock::time_point at) {
@@ -566,12 +570,21 @@ void Listener::batch_loop() {
     }
 }
 
+void Listener::set_read_handler(ReadFn on_read) {
+    set_read_handlers([on_read = std::move(on_read)] { return on_read; });
+}
+
 void Listener::run() {
     std::thread batcher([this] { batch_loop(); });
+    auto serve = [this](Loop& loop) {
+        if (make_reader_) loop.on_read = make_reader_();
+        loop.io.run();
+        loop.on_read = nullptr;
+    };
     std::vector<std::thread> pool;
     for (std::size_t i = 1; i < net_->loops.size(); ++i)
-        pool.emplace_back([this, i] { net_->loops[i]->io.run(); });
-    net_->loops.front()->io.run();
+        pool.emplace_back([&serve, &loop = *net_->loops[i]] { serve(loop); });
+    serve(*net_->loops.front());
     for (auto& t : pool) t.join();
     {
         std::lock_guard<std::mutex> lock(queue_mutex_);

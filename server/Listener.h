@@ -76,6 +76,10 @@ public:
     // Answers a request at once on the loop's thread, or returns false to
     // leave it to the batch (RequestHandler::try_handle_read).
     using ReadFn = std::function<bool(const IncomingRequest&, HandledRequest*)>;
+    // Makes one loop's ReadFn, on that loop's thread before it serves: what
+    // it holds (a database connection of its own) stays on that thread, and
+    // is let go there when the loop ends.
+    using ReadFnMaker = std::function<ReadFn()>;
 
     Listener(BatchFn on_batch, RequestLog& log, ListenerOptions options);
     ~Listener();
@@ -87,7 +91,9 @@ public:
     bool open(std::string* error);
     // Requests that only read need not wait for the batch thread and back:
     // this is asked first for each request. Before run().
-    void set_read_handler(ReadFn on_read) { on_read_ = std::move(on_read); }
+    void set_read_handler(ReadFn on_read);
+    // The same with a handler of each loop's own. Before run().
+    void set_read_handlers(ReadFnMaker make) { make_reader_ = std::move(make); }
     // Serves until stop() (or a signal with stop_on_signals).
     void run();
     // From any thread.
@@ -126,7 +132,7 @@ private:
     void batch_loop();
 
     BatchFn on_batch_;
-    ReadFn on_read_;
+    ReadFnMaker make_reader_;
     RequestLog& log_;
     ListenerOptions options_;
     // Declared before the io_context: connections still queued in it count

@@ -64,8 +64,20 @@ bool RequestHandler::reads_only(int message) {
     }
 }
 
-bool RequestHandler::try_handle_read(const IncomingRequest& request, HandledRequest* out) {
+bool RequestHandler::try_handle_read(const IncomingRequest& request, HandledRequest* out,
+                                     Storage* reader) {
     if (!reads_only(request.message->Get_yaMsgID())) return false;
+    if (reader != nullptr) {
+        // One read transaction: the reads see one committed state, taken
+        // after every commit whose answer has left (those finished before
+        // this request arrived) and before none that is still in progress.
+        if (!reader->begin_read()) return false;
+        std::vector<TableChange> changes;
+        handle_one(request, out, *reader, changes);
+        reader->end_read();
+        if (change_listener_ && !changes.empty()) change_listener_(changes);
+        return true;
+    }
     std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
     if (!lock.owns_lock()) return false;
     *out = std::move(handle_locked({request}).front());
@@ -86,7 +98,7 @@ std::vector<HandledRequest> RequestHandler::handle_locked(
     const bool batched = storage_.begin_batch();
     for (std::size_t i = 0; i < requests.size(); ++i) {
         if (batched) storage_.savepoint();
-        const bool ok = handle_one(requests[i], &out[i]);
+        const bool ok = handle_one(requests[i], &out[i], storage_, changes_);
         if (batched) {
             if (ok) {
                 storage_.release_savepoint();
@@ -126,9 +138,11 @@ void RequestHandler::report_changes() {
     changes_.clear();
 }
 
-bool RequestHandler::handle_one(const IncomingRequest& in, HandledRequest* out) {
+bool RequestHandler::handle_one(const IncomingRequest& in, HandledRequest* out, Storage& storage,
+                                std::vector<TableChange>& changes) {
     const CommMsg_kk& request = *in.message;
     Context c;
+    c.storage = &storage;
     c.request = &request;
     c.peer = &in.peer;
     c.out = out;
@@ -184,7 +198,7 @@ bool RequestHandler::handle_one(const IncomingRequest& in, HandledRequest* out) 
     const Json::Value* board = JsonFunc_std::find_member(&request, std::to_string(key::kBoardNum));
     if (board != nullptr && board->isInt()) change.board = board->asInt();
     change.outcome = out->outcome;
-    changes_.push_back(change);
+    changes.push_back(change);
     return out->outcome != Outcome::StorageFailed;
 }
 
@@ -299,7 +313,11 @@ bool RequestHandler::check_td_password(Context& c) {
 }
 
 int RequestHandler::current_round(int table) {
-    return event_.round_in_play(table, storage_.boards_with_result(table));
+    return round_in_play(storage_, table);
+}
+
+int RequestHandler::round_in_play(Storage& storage, int table) {
+    return event_.round_in_play(table, storage.boards_with_result(table));
 }
 
 const BoardInfo* RequestHandler::board_in_play(Context& c, std::optional<int> number,
@@ -348,7 +366,7 @@ std::string RequestHandler::bidding_text(int table, int board) {
     return bidding_of(table, board).BidList_2_str(std::string(), true);
 }
 
-std::optional<LineUp> RequestHandler::latest_lineup(int table, int round) {
+std::optional<LineUp> RequestHandler::latest_lineup(Storage& storage, int table, int round) {
     // A line-up stands while the same sides sit at the table; once the
     // movement brings others, theirs is not known until they set it, except
     // that a pair's two players can only sit one way round (North-South or
@@ -359,7 +377,7 @@ std::optional<LineUp> RequestHandler::latest_lineup(int table, int round) {
         if (then == nullptr || then->ns_team != now->ns_team || then->ew_team != now->ew_team) {
             break;
         }
-        if (auto l = storage_.lineup(table, r)) return l;
+        if (auto l = storage.lineup(table, r)) return l;
     }
     if (event_.form != EventForm::Pairs || now == nullptr) return std::nullopt;
     LineUp l;
@@ -380,7 +398,7 @@ std::string RequestHandler::side_name(const std::string& id, int language) const
 }
 
 void RequestHandler::fill_board_list(Context& c, CommMsg_kk& answer) {
-    const BoardNumbers done = storage_.boards_with_result(c.table);
+    const BoardNumbers done = c.storage->boards_with_result(c.table);
     const int round_number = event_.round_in_play(c.table, done);
     const Round* round = event_.round(round_number);
     const Seating* seating = event_.seating(round_number, c.table);
@@ -390,7 +408,7 @@ void RequestHandler::fill_board_list(Context& c, CommMsg_kk& answer) {
     BoardNumList_toPad list;
     for (const auto& b : event_.boards_at(round_number, c.table))
         list.m_vecBoardNum.emplace_back(b.number, done.count(b.number) == 0);
-    if (auto l = latest_lineup(c.table, round_number)) {
+    if (auto l = latest_lineup(*c.storage, c.table, round_number)) {
         list.strPlayerName_n = l->north;
         list.strPlayerName_s = l->south;
         list.strPlayerName_e = l->east;
@@ -403,7 +421,7 @@ void RequestHandler::fill_board_list(Context& c, CommMsg_kk& answer) {
                            round->name + " - " + ServerTexts::table_text(*table, c.language));
     JsonFunc_std::Add_str_(&answer, key::kHomeTeam, side_name(seating->ns_team, c.language));
     JsonFunc_std::Add_str_(&answer, key::kAwayTeam, side_name(seating->ew_team, c.language));
-    JsonFunc_std::Add_bool_byINT(&answer, key::kHandRecords, storage_.deal_count() > 0);
+    JsonFunc_std::Add_bool_byINT(&answer, key::kHandRecords, c.storage->deal_count() > 0);
 }
 
 void RequestHandler::on_join(Context& c) {
@@ -420,7 +438,7 @@ void RequestHandler::on_join(Context& c) {
 
 void RequestHandler::on_movement(Context& c) {
     int round_number = RequestCodes::read(c.request, key::kRound).value_or(-1);
-    if (round_number == 0) round_number = current_round(c.table);
+    if (round_number == 0) round_number = round_in_play(*c.storage, c.table);
     const Round* round = event_.round(round_number);
     if (round == nullptr) {
         const std::string n = std::to_string(round_number);
@@ -492,12 +510,12 @@ void RequestHandler::on_recheck(Context& c) {
 }
 
 void RequestHandler::on_lineup_get(Context& c) {
-    const int round_number = current_round(c.table);
+    const int round_number = round_in_play(*c.storage, c.table);
     const Seating* seating = event_.seating(round_number, c.table);
     const Team* ns = event_.team(seating->ns_team);
     const Team* ew = event_.team(seating->ew_team);
     Set_Line_up_toPad form;
-    if (auto l = latest_lineup(c.table, round_number)) {
+    if (auto l = latest_lineup(*c.storage, c.table, round_number)) {
         form.strPlayerN = l->north;
         form.strPlayerS = l->south;
         form.strPlayerE = l->east;

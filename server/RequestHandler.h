@@ -70,10 +70,14 @@ public:
     // storage refusal. Answers are in request order.
     std::vector<HandledRequest> handle_batch(const std::vector<IncomingRequest>& requests);
     // A request that only reads (reads_only()) handled at once on the
-    // caller's thread, when no batch holds the handler: it then sees only
-    // what is committed, and needs no turn in the batch queue. False, with
-    // nothing done, for any other request or while a batch is handled.
-    bool try_handle_read(const IncomingRequest& request, HandledRequest* out);
+    // caller's thread: it sees only what is committed, and needs no turn in
+    // the batch queue. With `reader` (Storage::open_reader on the same file,
+    // the caller's own) it is read there, whatever a batch is doing, so it
+    // never waits for a commit's disk flush; without, only when no batch
+    // holds the handler. False, with nothing done, for any other request,
+    // or (without a reader) while a batch is handled.
+    bool try_handle_read(const IncomingRequest& request, HandledRequest* out,
+                         Storage* reader = nullptr);
     static bool reads_only(int message);
 
     // Password lockouts and recorder addresses: what the TD sees and lifts.
@@ -85,7 +89,9 @@ public:
     }
 
     // Called (under the handler's lock, so it must be quick) once a batch
-    // or a director's action is committed, with every table it touched.
+    // or a director's action is committed, with every table it touched; and
+    // for a read handled through a reader, on that reader's thread without
+    // the lock, so it must be safe from any thread.
     void set_change_listener(std::function<void(const std::vector<TableChange>&)> listener) {
         change_listener_ = std::move(listener);
     }
@@ -130,6 +136,10 @@ public:
 private:
     // One request being handled.
     struct Context {
+        // What the request reads from: the handler's own storage in a batch,
+        // a reader of the same file for a read handled beside the batch.
+        // Only the handlers of reads_only() requests may be given a reader.
+        Storage* storage = nullptr;
         const CommMsg_kk* request = nullptr;
         const std::string* peer = nullptr;
         int language = 0;
@@ -142,7 +152,9 @@ private:
     // handle_batch() under the handler's lock.
     std::vector<HandledRequest> handle_locked(const std::vector<IncomingRequest>& requests);
     // False when a write failed (the request's writes are then undone).
-    bool handle_one(const IncomingRequest& request, HandledRequest* out);
+    // What it did at the table goes into `changes`.
+    bool handle_one(const IncomingRequest& request, HandledRequest* out, Storage& storage,
+                    std::vector<TableChange>& changes);
     void dispatch(Context& c);
 
     void on_join(Context& c);             // msg::kRecorderSetting
@@ -197,7 +209,8 @@ private:
     void fill_board_list(Context& c, CommMsg_kk& answer);
     void fill_board_record(Context& c, CommMsg_kk& answer, const Round& round,
                            const BoardInfo& board);
-    std::optional<LineUp> latest_lineup(int table, int round);
+    std::optional<LineUp> latest_lineup(Storage& storage, int table, int round);
+    int round_in_play(Storage& storage, int table);
     // The name of a side at a table, or the sit-out text for an empty side.
     std::string side_name(const std::string& id, int language) const;
 

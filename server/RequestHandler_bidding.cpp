@@ -28,7 +28,7 @@ void RequestHandler::fill_board_record(Context& c, CommMsg_kk& answer, const Rou
         record.strHCP_NS_winTrick = board.ns_points;
         record.strHCP_EW_winTrick = board.ew_points;
     }
-    if (auto l = latest_lineup(c.table, round.number)) {
+    if (auto l = latest_lineup(*c.storage, c.table, round.number)) {
         record.strPlayerN = l->north;
         record.strPlayerS = l->south;
         record.strPlayerE = l->east;

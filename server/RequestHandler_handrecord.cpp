@@ -19,7 +19,7 @@ void RequestHandler::on_hand_record(Context& c) {
     const std::string n = std::to_string(*number);
     // The cards stay at the server until this table is done with the board:
     // a hand record shown earlier would tell the players the other hands.
-    const std::optional<StoredResult> result = storage_.result(c.table, *number);
+    const std::optional<StoredResult> result = c.storage->result(c.table, *number);
     if (!result) {
         refuse(c,
                "牌 " + n + " 打完后才能看牌例.||Board " + n +
@@ -27,7 +27,7 @@ void RequestHandler::on_hand_record(Context& c) {
                "board " + n + " not finished");
         return;
     }
-    const std::optional<StoredDeal> deal = storage_.deal(*number);
+    const std::optional<StoredDeal> deal = c.storage->deal(*number);
     if (!deal) {
         refuse(c, "牌 " + n + " 没有牌例.||Board " + n + " has no hand record.||<其它>",
                "board " + n + " has no deal");

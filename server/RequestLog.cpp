@@ -1,5 +1,6 @@
 #include "server/RequestLog.h"
 
+#include <charconv>
 #include <chrono>
 #include <ctime>
 #include <utility>
@@ -22,16 +23,51 @@ std::string time_text(long long wall_seconds) {
     return text;
 }
 
+void append_number(std::string& to, int n) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    to.append(digits, end);
+}
+
+// A request's line, after its time.
+void append_request(std::string& to, int table, int message, const std::string& outcome,
+                    const std::string& peer) {
+    if (!peer.empty()) {
+        to += msg::name(message);
+        to += " from ";
+        to += peer;
+        to += ": ";
+    }
+    to += "table ";
+    if (table > 0) {
+        append_number(to, table);
+    } else {
+        to += '-';
+    }
+    to += " msg ";
+    append_number(to, message);
+    to += ' ';
+    to += outcome;
+}
+
 }  // namespace
+
+struct RequestLog::Line {
+    std::string text;   // a request's line: its outcome
+    std::string alert;  // also for the alert stream when not empty
+    // A request's line is put together by the writer: the thread that
+    // serves, which every answer of a batch waits for, only hands on its
+    // parts.
+    bool request = false;
+    long long at = 0;  // wall seconds
+    int table = 0;
+    int message = 0;
+    std::string peer;
+};
 
 // Owned jointly by the log and its writer thread, so that a writer stuck on
 // a stalled stream can be left behind without touching a destroyed log.
 struct RequestLog::Shared {
-    struct Line {
-        std::string text;
-        std::string alert;  // also for the alert stream when not empty
-    };
-
     std::ostream* out = nullptr;
     std::ostream* alerts = nullptr;
     std::size_t capacity = 0;
@@ -46,6 +82,7 @@ struct RequestLog::Shared {
     bool done = false;
 
     void write_all() {
+        std::string text;  // one line's, its room kept for the next
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
             wake.wait(lock, [this] { return stopping || !queue.empty() || unreported > 0; });
@@ -60,7 +97,23 @@ struct RequestLog::Shared {
                      << " lines dropped while the output was stalled\n";
             }
             bool alerted = false;
+            // Most lines of a batch share one second.
+            long long time_of = -1;
+            std::string time;
             for (const Line& line : lines) {
+                if (line.request) {
+                    if (line.at != time_of) {
+                        time_of = line.at;
+                        time = time_text(line.at);
+                    }
+                    text.clear();
+                    text += time;
+                    text += ' ';
+                    append_request(text, line.table, line.message, line.text, line.peer);
+                    text += '\n';
+                    out->write(text.data(), static_cast<std::streamsize>(text.size()));
+                    continue;
+                }
                 *out << line.text << '\n';
                 if (!line.alert.empty() && alerts != nullptr) {
                     *alerts << "*** " << line.alert << " ***\n";
@@ -100,43 +153,43 @@ RequestLog::~RequestLog() {
     }
 }
 
-namespace {
-
-std::string line_at(const std::string& time, int table, int message, const std::string& outcome,
-                    const std::string& peer) {
-    const std::string table_text = table > 0 ? std::to_string(table) : "-";
-    const std::string source =
-        peer.empty() ? std::string() : std::string(msg::name(message)) + " from " + peer + ": ";
-    return time + " " + source + "table " + table_text + " msg " + std::to_string(message) + " " +
-           outcome;
-}
-
-}  // namespace
-
 std::string RequestLog::format_line(long long wall_seconds, int table, int message,
                                     const std::string& outcome, const std::string& peer) {
-    return line_at(time_text(wall_seconds), table, message, outcome, peer);
+    std::string line = time_text(wall_seconds) + " ";
+    append_request(line, table, message, outcome, peer);
+    return line;
 }
 
 void RequestLog::request(int table, int message, const std::string& outcome,
                          const std::string& peer) {
     if (shared_->out == nullptr) return;
-    push(format_line(util::Clock::wall_seconds(), table, message, outcome, peer), std::string());
+    std::vector<Line> lines(1);
+    Line& line = lines.front();
+    line.request = true;
+    line.at = util::Clock::wall_seconds();
+    line.table = table;
+    line.message = message;
+    line.text = outcome;
+    line.peer = peer;
+    push_all(std::move(lines));
 }
 
 void RequestLog::requests(const std::vector<IncomingRequest>& incoming,
                           const std::vector<HandledRequest>& handled) {
     if (shared_->out == nullptr || handled.empty()) return;
     // A batch is handled within the second: its lines share one time.
-    const std::string now = time_text(util::Clock::wall_seconds());
-    std::vector<std::string> lines;
-    lines.reserve(handled.size());
+    const long long now = util::Clock::wall_seconds();
+    std::vector<Line> lines(handled.size());
     for (std::size_t i = 0; i < handled.size(); ++i) {
         const HandledRequest& h = handled[i];
+        Line& line = lines[i];
+        line.request = true;
+        line.at = now;
+        line.table = h.table;
+        line.message = h.message;
+        line.text = h.log_text;
         // A refusal names the device it came from, as request() does.
-        const bool named = h.outcome != Outcome::Accepted && i < incoming.size();
-        lines.push_back(
-            line_at(now, h.table, h.message, h.log_text, named ? incoming[i].peer : std::string()));
+        if (h.outcome != Outcome::Accepted && i < incoming.size()) line.peer = incoming[i].peer;
     }
     push_all(std::move(lines));
 }
@@ -168,21 +221,23 @@ void RequestLog::push(std::string line, std::string alert) {
             ++shared_->unreported;
             return;
         }
-        shared_->queue.push_back({std::move(line), std::move(alert)});
+        Line& queued = shared_->queue.emplace_back();
+        queued.text = std::move(line);
+        queued.alert = std::move(alert);
     }
     shared_->wake.notify_one();
 }
 
-void RequestLog::push_all(std::vector<std::string> lines) {
+void RequestLog::push_all(std::vector<Line> lines) {
     {
         std::lock_guard<std::mutex> lock(shared_->mutex);
-        for (std::string& line : lines) {
+        for (Line& line : lines) {
             if (shared_->queue.size() >= shared_->capacity) {
                 ++shared_->dropped;
                 ++shared_->unreported;
                 continue;
             }
-            shared_->queue.push_back({std::move(line), std::string()});
+            shared_->queue.push_back(std::move(line));
         }
     }
     shared_->wake.notify_one();

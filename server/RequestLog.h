@@ -29,11 +29,11 @@ struct RequestLogOptions {
 // One line per request: time, table, message, outcome. Callers never pass
 // the TD password or the join code; the handler's outcomes do not hold them.
 //
-// Serving must never wait for the log: a line is formatted on the caller's
-// thread and put in a bounded queue that a thread of the log's own writes
-// out. When the streams stall (a pipe nobody drains, a paused terminal)
-// the queue fills and further lines are dropped and counted; the writer
-// reports the count in the log when the stream takes lines again.
+// Serving must never wait for the log: a line is put in a bounded queue
+// that a thread of the log's own formats and writes out. When the streams
+// stall (a pipe nobody drains, a paused terminal) the queue fills and
+// further lines are dropped and counted; the writer reports the count in
+// the log when the stream takes lines again.
 class RequestLog {
 public:
     // `out` null: nothing is written (tests, the load generator). `alerts`
@@ -74,8 +74,9 @@ public:
 
 private:
     struct Shared;
+    struct Line;
     void push(std::string line, std::string alert);
-    void push_all(std::vector<std::string> lines);
+    void push_all(std::vector<Line> lines);
 
     std::shared_ptr<Shared> shared_;
     std::chrono::milliseconds stop_grace_;

@@ -138,16 +138,22 @@ constexpr const char* kResultColumns =
 
 }  // namespace
 
-std::unique_ptr<Storage> Storage::open(const std::string& path, std::string* error) {
+std::unique_ptr<Storage> Storage::connect(const std::string& path, int flags, std::string* error) {
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
     if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
         if (error != nullptr) *error = path + ": " + (db ? sqlite3_errmsg(db) : "cannot open");
         sqlite3_close(db);
         return nullptr;
     }
-    std::unique_ptr<Storage> storage(new Storage(db));
     sqlite3_busy_timeout(db, 5000);
+    return std::unique_ptr<Storage>(new Storage(db));
+}
+
+std::unique_ptr<Storage> Storage::open(const std::string& path, std::string* error) {
+    std::unique_ptr<Storage> storage =
+        connect(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, error);
+    if (!storage) return nullptr;
+    sqlite3* db = storage->db_;
     // Read before anything is written: switching the journal mode already
     // changes the file, and a newer program's file must stay as it was.
     const std::optional<int> version = storage->schema_version();
@@ -177,6 +183,25 @@ std::unique_ptr<Storage> Storage::open(const std::string& path, std::string* err
     // A current file is not written to at all, so that opening it beside a
     // busy server (an export) never waits for the server's writes.
     if (*version < kSchemaVersion && !storage->migrate(path, error)) return nullptr;
+    return storage;
+}
+
+std::unique_ptr<Storage> Storage::open_reader(const std::string& path, std::string* error) {
+    std::unique_ptr<Storage> storage =
+        connect(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, error);
+    if (!storage) return nullptr;
+    // Without WAL a reader would hold the writer off; a file of another
+    // layout would be read wrongly.
+    bool wal = false;
+    {
+        Statement mode(*storage, "PRAGMA journal_mode");
+        wal = mode.row() && mode.text(0) == "wal";
+    }
+    const std::optional<int> version = storage->schema_version();
+    if (!wal || version != kSchemaVersion) {
+        if (error != nullptr) *error = path + ": not a current database in WAL mode";
+        return nullptr;
+    }
     return storage;
 }
 
@@ -268,10 +293,10 @@ void Storage::rollback_batch() {
     forget_kept();
 }
 bool Storage::begin_read() {
-    return exec("BEGIN");
+    return run_prepared("BEGIN");
 }
 void Storage::end_read() {
-    exec("COMMIT");
+    run_prepared("COMMIT");
 }
 bool Storage::savepoint() {
     return run_prepared("SAVEPOINT request");

@@ -144,6 +144,11 @@ public:
 
     // ":memory:" gives a private in-memory database.
     static std::unique_ptr<Storage> open(const std::string& path, std::string* error);
+    // A connection that only reads a file another connection has opened with
+    // open() (which made it WAL): its reads go on beside that one's writes
+    // and see each commit once it is durable, never one in progress. One
+    // thread's own: it has no mutex.
+    static std::unique_ptr<Storage> open_reader(const std::string& path, std::string* error);
     ~Storage();
     Storage(const Storage&) = delete;
     Storage& operator=(const Storage&) = delete;
@@ -250,6 +255,7 @@ public:
 
 private:
     explicit Storage(sqlite3* db) : db_(db) {}
+    static std::unique_ptr<Storage> connect(const std::string& path, int flags, std::string* error);
     class Statement;
     bool exec(const char* sql);
     // A fixed statement without rows (a savepoint, a commit) run from the

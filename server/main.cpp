@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -273,10 +274,22 @@ int serve(const Arguments& a, server::RequestLog& log, std::optional<NextEvent>*
             return handler.handle_batch(batch);
         },
         log, options);
-    listener.set_read_handler(
-        [&handler](const server::IncomingRequest& request, server::HandledRequest* out) {
-            return handler.try_handle_read(request, out);
-        });
+    // Each loop reads through a connection of its own beside the batch's
+    // (WAL), so that a read never waits for a commit's disk flush. A
+    // database in memory has no second connection: reads there take the
+    // handler when no batch holds it.
+    listener.set_read_handlers([&handler, &log, db = a.db]() -> server::Listener::ReadFn {
+        std::shared_ptr<server::Storage> reader;
+        if (db != ":memory:") {
+            std::string why;
+            reader = server::Storage::open_reader(db, &why);
+            if (!reader) log.note("reads wait for the batch: " + why);
+        }
+        return [&handler, reader](const server::IncomingRequest& request,
+                                  server::HandledRequest* out) {
+            return handler.try_handle_read(request, out, reader.get());
+        };
+    });
     if (!listener.open(&error)) {
         std::cerr << "scoring-server: " << error << "\n";
         return 1;

@@ -3,9 +3,13 @@
 // connect from addresses of their own, which only that server sees.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <filesystem>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "ServedEvent_support.h"
@@ -148,6 +152,82 @@ TEST(ServerSocket, RequestsThatOnlyReadAreAnsweredWhileTheBatchIsHeld) {
     auto opened = writer.receive();
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->Get_yaMsgID(), 131);
+}
+
+// As the server program has it: each loop reads through a connection of its
+// own. A batch holds the handler while it commits and reports; here the
+// report of a result is held, after its commit and before its answer.
+TEST(ServerSocket, ReadsOnALoopsOwnConnectionPassAHeldBatchAndSeeItsCommit) {
+    const std::string address = loopback_address();
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tt-socket-readers-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "event.db").string();
+    {
+        const server::EventConfig event = demo_event();
+        auto storage = server::Storage::open(path, nullptr);
+        ASSERT_TRUE(storage);
+        server::RequestHandler handler(event, *storage);
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool holding = false;
+        bool released = false;
+        handler.set_change_listener([&](const std::vector<server::TableChange>& changes) {
+            if (changes.front().message != msg::kBoardInput) return;
+            std::unique_lock<std::mutex> lock(mutex);
+            holding = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return released; });
+        });
+        server::RequestLog log(nullptr);
+        server::ListenerOptions options;
+        options.address = address;
+        server::Listener listener(
+            [&](const std::vector<server::IncomingRequest>& batch) {
+                return handler.handle_batch(batch);
+            },
+            log, options);
+        listener.set_read_handlers([&]() -> server::Listener::ReadFn {
+            std::shared_ptr<server::Storage> reader = server::Storage::open_reader(path, nullptr);
+            return
+                [&handler, reader](const server::IncomingRequest& r, server::HandledRequest* out) {
+                    return handler.try_handle_read(r, out, reader.get());
+                };
+        });
+        ASSERT_TRUE(listener.open(nullptr));
+        std::thread serving([&] { listener.run(); });
+        auto send = [&](const CommMsg_kk& r) {
+            CommMsg_kk copy = r;
+            auto a = round_trip(address, kPort, copy);
+            return a ? *a : CommMsg_kk(0);
+        };
+        ScriptedTable<decltype(send)> table(send, 1);
+        EXPECT_EQ(table.open_board(1).Get_yaMsgID(), 131);
+        for (int bid : {36, 67, 46, 67, 67, 67}) EXPECT_EQ(table.call(1, bid).Get_yaMsgID(), 151);
+        CommMsg_kk entered(0);
+        std::thread result([&] { entered = table.result(1, 0, 0, -1, 99, 0); });
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return holding; }));
+        }
+        CommMsg_kk refresh = request(msg::kBoardList, 1);
+        const auto list = round_trip(address, kPort, refresh);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+        result.join();
+        listener.stop();
+        serving.join();
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->Get_yaMsgID(), msg::kBoardList);
+        const auto boards = boards_of(*list);
+        ASSERT_FALSE(boards.empty());
+        EXPECT_EQ(boards.front(), std::make_pair(1, false));
+        EXPECT_EQ(entered.Get_yaMsgID(), msg::kBoardList);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(ServerSocket, OnlyRequestsThatWriteNothingSkipTheBatch) {

@@ -59,6 +59,15 @@ int stamped_version(const std::string& path) {
     return version;
 }
 
+// A result of table 1's round 1: all that boards_with_result reads.
+server::StoredResult result(int board) {
+    server::StoredResult r;
+    r.table = 1;
+    r.board = board;
+    r.round = 1;
+    return r;
+}
+
 std::string file_bytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -190,13 +199,6 @@ TEST_F(StorageFile, UnopenablePathIsReported) {
 TEST_F(StorageFile, BoardsWithAResultFollowAnotherWriterAndEveryRollback) {
     auto s = server::Storage::open(path_, nullptr);
     auto other = server::Storage::open(path_, nullptr);
-    auto result = [](int board) {
-        server::StoredResult r;
-        r.table = 1;
-        r.board = board;
-        r.round = 1;
-        return r;
-    };
     using Boards = std::vector<int>;
     auto boards = [&] { return s->boards_with_result(1).numbers; };
     ASSERT_TRUE(s->begin_batch());
@@ -267,6 +269,42 @@ TEST_F(StorageFile, KeptCallsFollowEveryWriteOfTheBatchAndAnotherWriter) {
     ASSERT_TRUE(s->begin_batch());
     EXPECT_EQ(calls(), (Calls{{36, true}, {67, false}}));
     s->rollback_batch();
+}
+
+TEST_F(StorageFile, ReaderSeesABatchOnceItIsCommittedAndKeepsItsSnapshot) {
+    auto s = server::Storage::open(path_, nullptr);
+    auto reader = server::Storage::open_reader(path_, nullptr);
+    ASSERT_TRUE(s && reader);
+    using Boards = std::vector<int>;
+    auto seen = [&] {
+        EXPECT_TRUE(reader->begin_read());
+        Boards b = reader->boards_with_result(1).numbers;
+        reader->end_read();
+        return b;
+    };
+    ASSERT_TRUE(s->begin_batch());
+    ASSERT_TRUE(s->put_result(result(3)));
+    EXPECT_EQ(seen(), Boards{});
+    ASSERT_TRUE(s->commit_batch());
+    EXPECT_EQ(seen(), Boards{3});
+
+    ASSERT_TRUE(reader->begin_read());
+    EXPECT_EQ(reader->boards_with_result(1).numbers, Boards{3});
+    ASSERT_TRUE(s->put_result(result(4)));
+    EXPECT_EQ(reader->boards_with_result(1).numbers, Boards{3});
+    reader->end_read();
+    EXPECT_EQ(seen(), (Boards{3, 4}));
+}
+
+TEST_F(StorageFile, OnlyACurrentFileInWalModeGetsAReader) {
+    const std::string rollback_journal = (dir_ / "plain.db").string();
+    run_sql(rollback_journal, "CREATE TABLE t(x);");
+    for (const std::string& path :
+         {std::string(":memory:"), (dir_ / "missing.db").string(), rollback_journal}) {
+        std::string error;
+        EXPECT_EQ(server::Storage::open_reader(path, &error), nullptr) << path;
+        EXPECT_FALSE(error.empty()) << path;
+    }
 }
 
 TEST(Storage, CallNumberIsWrittenOnlyOnce) {
