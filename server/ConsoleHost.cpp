@@ -1,6 +1,37 @@
 #include "server/ConsoleHost.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <boost/asio.hpp>
+#include <thread>
+
 namespace server {
+
+struct ConsoleHost::Loop {
+    // Below every thread at the default priority, the terminals' among
+    // them; the lowest that still gets a share of a busy core.
+    static constexpr int kNiceness = 19;
+
+    void run() {
+        thread = std::thread([this] {
+            setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), kNiceness);
+            io.run();
+        });
+    }
+    void stop() {
+        if (!thread.joinable()) return;
+        // After the closes that stopping the server queued.
+        boost::asio::post(io, [this] { io.stop(); });
+        thread.join();
+    }
+
+    boost::asio::io_context io;
+    boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work =
+        boost::asio::make_work_guard(io);
+    std::thread thread;
+};
 
 ConsoleHost::ConsoleHost(const EventConfig& event, RequestHandler& handler, RequestLog& log)
     : event_(event), handler_(handler), log_(log) {
@@ -20,7 +51,7 @@ ConsoleHost::~ConsoleHost() {
 }
 
 bool ConsoleHost::start(const std::string& db_path, const ConsoleOptions& options,
-                        boost::asio::io_context& io, std::string* error) {
+                        std::string* error) {
     if (db_path == ":memory:") {
         if (error != nullptr) *error = "the console needs the database in a file";
         return false;
@@ -29,19 +60,22 @@ bool ConsoleHost::start(const std::string& db_path, const ConsoleOptions& option
     if (!storage_) return false;
     feed_->seed(storage_->last_activity());
     view_ = std::make_unique<ConsoleView>(event_, *storage_, *feed_, handler_.access_guard());
-    server_ = std::make_unique<ConsoleServer>(io, event_, handler_, handler_.access_guard(), *feed_,
-                                              *view_, log_, options);
+    loop_ = std::make_unique<Loop>();
+    server_ = std::make_unique<ConsoleServer>(loop_->io, event_, handler_, handler_.access_guard(),
+                                              *feed_, *view_, log_, options);
     server_->set_new_event_target(new_event_);
     if (hand_records_ != nullptr) server_->add_hand_records(*hand_records_);
     if (!server_->open(error)) {
         server_.reset();
         return false;
     }
+    loop_->run();
     return true;
 }
 
 void ConsoleHost::stop() {
     if (server_) server_->stop();
+    if (loop_) loop_->stop();
 }
 
 }  // namespace server
