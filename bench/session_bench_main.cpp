@@ -350,6 +350,23 @@ void print_ratio(const char* what, const std::vector<double>& cycle,
                 percentile(cycle, 0.99) / percentile(floor, 0.99));
 }
 
+// The p99 ratio of each third of a kind's cycles, in the order they ran: a
+// shared machine disturbs in stretches, and a third that stands apart from
+// the other two shows one.
+void print_thirds(const char* what, const std::vector<double>& cycle,
+                  const std::vector<double>& floor) {
+    std::printf("  %-13s", what);
+    const std::size_t n = std::min(cycle.size(), floor.size());
+    for (std::size_t k = 0; k < 3; ++k) {
+        const auto from = static_cast<std::ptrdiff_t>(n * k / 3);
+        const auto to = static_cast<std::ptrdiff_t>(n * (k + 1) / 3);
+        const std::vector<double> c(cycle.begin() + from, cycle.begin() + to);
+        const std::vector<double> f(floor.begin() + from, floor.begin() + to);
+        std::printf(" %5.2fx", percentile(c, 0.99) / percentile(f, 0.99));
+    }
+    std::printf("\n");
+}
+
 }  // namespace
 
 namespace {
@@ -462,6 +479,9 @@ int main(int argc, char** argv) {
     std::printf("cycle / floor of its kind (p50, p99; goal <= 1.5x):\n");
     for (const auto& [kind, v] : s.cycles) print_ratio(kind.c_str(), v, s.floors.at(kind).total);
     print_ratio("every", cycles, floors);
+    std::printf("p99 cycle / floor in each third of the session, for kinds of 150 or more:\n");
+    for (const auto& [kind, v] : s.cycles)
+        if (v.size() >= 150) print_thirds(kind.c_str(), v, s.floors.at(kind).total);
     std::printf("peak resident memory of the terminal's process: %ld KiB\n", usage.ru_maxrss);
     // Beside it, the minimal SDL program (a window, a software renderer, one
     // CJK face, one frame) and the terminal's first frame.
