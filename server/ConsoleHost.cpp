@@ -1,6 +1,8 @@
 #include "server/ConsoleHost.h"
 
-#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <boost/asio.hpp>
 #include <thread>
@@ -10,12 +12,11 @@ namespace server {
 struct ConsoleHost::Loop {
     void run() {
         thread = std::thread([this] {
-            // Any thread of the terminals' that wakes takes the core from
-            // it at once; at the lowest niceness instead it held on for
-            // a while, and the terminals' p99 with 500 live streams open
-            // was up to 1.9x that without them on two cores, 2.0x on one.
-            sched_param idle{};
-            sched_setscheduler(0, SCHED_IDLE, &idle);
+            // The lowest niceness: a terminals' thread that wakes mostly
+            // takes the core at once. As the system's idle work it did so
+            // always, but then any busy process on the machine could hold
+            // up a login or an action for many seconds.
+            setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 19);
             io.run();
         });
     }

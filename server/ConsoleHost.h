@@ -18,7 +18,7 @@ namespace server {
 // to the event's database, the live feed that the request handler and the
 // access guard report to, and the HTTP server on a loop of its own.
 //
-// That loop is one thread, scheduled as the system's idle work. Every
+// That loop is one thread, below the terminals' loops in priority. Every
 // change reaches every live stream: with 500 pages open, an event is 500
 // sends, some 5 ms of the kernel's work on the thread that sends, ten
 // times a second. On a loop the terminals use, their requests waited
