@@ -177,8 +177,7 @@ int main() {
         server::ConsoleOptions options;
         options.address = kConsoleAddress;
         options.port = kConsolePort;
-        if (!watched.console->start((dir / "console.db").string(), options,
-                                    watched.listener->context(), &error)) {
+        if (!watched.console->start((dir / "console.db").string(), options, &error)) {
             std::fprintf(stderr, "console_load: %s\n", error.c_str());
             return 1;
         }

@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
     const std::string packet(framed.m_buffer.m_pData,
                              static_cast<std::size_t>(framed.m_buffer.m_iLen));
 
+    const bench_support::CoreShare cores;
     bench_support::TapToFrame tapper;
     std::vector<double> cycle, floor, round_trip, frame;
     std::size_t shown = scene->board_buttons().size();
@@ -136,6 +137,7 @@ int main(int argc, char** argv) {
         "timed from the tap's release (SDL mouse events through Director::step) to the end "
         "of the first frame drawn that shows the answer\n");
     bench_support::print_conditions();
+    std::printf("the usable cores during the cycles: %s\n", cores.share().c_str());
     std::printf("  %-44s %8s %8s\n", "", "p50 us", "p99 us");
     print_row("cycle: release to the answer's frame", cycle);
     print_row("floor: plain round trip + that frame, drawn", floor);

@@ -16,7 +16,7 @@
 // Between boards the TD clears the board at both tables (not timed), so the
 // same board is played again.
 //
-//   session_bench [BOARDS] [REFRESHES]   (default 30 boards, 3 refreshes
+//   session_bench [BOARDS] [REFRESHES]   (default 30 boards, 10 refreshes
 //                                          before each)
 #include <sys/resource.h>
 
@@ -350,6 +350,23 @@ void print_ratio(const char* what, const std::vector<double>& cycle,
                 percentile(cycle, 0.99) / percentile(floor, 0.99));
 }
 
+// The p99 ratio of each third of a kind's cycles, in the order they ran: a
+// shared machine disturbs in stretches, and a third that stands apart from
+// the other two shows one.
+void print_thirds(const char* what, const std::vector<double>& cycle,
+                  const std::vector<double>& floor) {
+    std::printf("  %-13s", what);
+    const std::size_t n = std::min(cycle.size(), floor.size());
+    for (std::size_t k = 0; k < 3; ++k) {
+        const auto from = static_cast<std::ptrdiff_t>(n * k / 3);
+        const auto to = static_cast<std::ptrdiff_t>(n * (k + 1) / 3);
+        const std::vector<double> c(cycle.begin() + from, cycle.begin() + to);
+        const std::vector<double> f(floor.begin() + from, floor.begin() + to);
+        std::printf(" %5.2fx", percentile(c, 0.99) / percentile(f, 0.99));
+    }
+    std::printf("\n");
+}
+
 }  // namespace
 
 namespace {
@@ -374,7 +391,10 @@ void print_startup_beside() {
 
 int main(int argc, char** argv) {
     const int boards = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
-    const int refreshes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    // Ten refreshes a board: 300 refreshes make their p99 the fourth
+    // slowest of them, not the second of 90.
+    const int refreshes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
+    const bench_support::CoreShare cores;
     const fs::path exe = fs::read_symlink("/proc/self/exe");
     const fs::path bin = exe.parent_path().parent_path() / "bin";
     const std::string event = TT_DEMO_EVENT;
@@ -395,12 +415,17 @@ int main(int argc, char** argv) {
     for (int b = 0; b < boards && ok; ++b) {
         ok = t.advance(3);
         for (int r = 0; r < refreshes && ok; ++r) {
+            // The session's first refresh makes the board buttons and draws
+            // the event's texts for the first time: a kind of its own, or
+            // that one sample would stand as the p99 of every refresh.
+            const std::string kind =
+                s.cycles.count("refresh, first") == 0 ? "refresh, first" : "refresh";
             ok = t.timed_tap(
                 t.scene()->getButton_Refresh_(),
                 // The buttons are there before the answer too: what shows it is
                 // the request no longer awaited.
-                [&] { return t.settled() && !t.scene()->board_buttons().empty(); },
-                s.cycles["refresh"], refresh_request(), s.floors["refresh"]);
+                [&] { return t.settled() && !t.scene()->board_buttons().empty(); }, s.cycles[kind],
+                refresh_request(), s.floors[kind]);
         }
         ok = ok && play_board(t, s) && clear_board(t, password);
     }
@@ -426,8 +451,11 @@ int main(int argc, char** argv) {
         "its floor, measured right after it: the same request on a plain socket to the "
         "same server (refresh: the terminal's own bytes; board, call, result: the same "
         "request for table 2, which plays the same board), then the frame that shows "
-        "the cycle's answer, drawn once\n");
+        "the cycle's answer, drawn once\n"
+        "the session's first refresh and first board opening are kinds of their own: "
+        "they make what every later one finds made\n");
     bench_support::print_conditions();
+    std::printf("the usable cores during the session: %s\n", cores.share().c_str());
     std::printf("%-40s %6s %10s %10s\n", "request cycle (tap to screen)", "n", "p50 us", "p99 us");
     for (const auto& [kind, v] : s.cycles) print_row(("  " + kind).c_str(), v);
     const auto cycle_of = [](const std::string&,
@@ -451,6 +479,9 @@ int main(int argc, char** argv) {
     std::printf("cycle / floor of its kind (p50, p99; goal <= 1.5x):\n");
     for (const auto& [kind, v] : s.cycles) print_ratio(kind.c_str(), v, s.floors.at(kind).total);
     print_ratio("every", cycles, floors);
+    std::printf("p99 cycle / floor in each third of the session, for kinds of 150 or more:\n");
+    for (const auto& [kind, v] : s.cycles)
+        if (v.size() >= 150) print_thirds(kind.c_str(), v, s.floors.at(kind).total);
     std::printf("peak resident memory of the terminal's process: %ld KiB\n", usage.ru_maxrss);
     // Beside it, the minimal SDL program (a window, a software renderer, one
     // CJK face, one frame) and the terminal's first frame.

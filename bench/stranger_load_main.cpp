@@ -21,7 +21,11 @@
 //     answered within 1 s.
 //
 //   stranger_load [--server-cpus A-B] [--terminal-cpus A-B] [--crowd-cpus A-B]
-//                 [--phase-seconds S] [SCORING_SERVER]
+//                 [--phase-seconds S] [--crowd both|slow|streams] [--crowd-only]
+//                 [SCORING_SERVER]
+//
+// --crowd slow or streams leaves the other half of the crowd out, to tell
+// what each half costs; --crowd-only measures part 2's crowd alone.
 //
 // Without an argument it runs this build's server; any scoring-server
 // taking --event, --db, --listen and --http can be measured the same way.
@@ -70,6 +74,8 @@ constexpr int kEventTables = kTables * (kCrowdPhases + 1);
 constexpr int kBoards = 32;
 constexpr int kMaxBoardsAPhase = kBoards / 2;
 double g_phase_seconds = 1;
+int g_crowd_slow = 500;
+int g_crowd_streams = 500;
 constexpr const char* kTdPassword = "td-demo";
 
 using std::chrono::milliseconds;
@@ -454,6 +460,17 @@ private:
     cpu_set_t mine_was_;
 };
 
+// How many descriptors the process has open.
+int descriptors(pid_t pid) {
+    std::error_code ec;
+    int n = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        ++n;
+    }
+    return n;
+}
+
 // The CPU time the server's threads have had, in ns.
 long long cpu_ns(pid_t pid) {
     long long sum = 0;
@@ -517,7 +534,7 @@ pid_t start_crowd(const std::string& cookie, bool spread, CrowdState* state) {
     const cpu_set_t mine = cores(g_crowd_cores);
     sched_setaffinity(0, sizeof mine, &mine);
     {
-        ConsoleCrowd crowd(500, 500, cookie, spread);
+        ConsoleCrowd crowd(g_crowd_slow, g_crowd_streams, cookie, spread);
         while (!state->stop) {
             state->connected = std::max(state->connected.load(), crowd.connected());
             state->streaming = std::max(state->streaming.load(), crowd.streaming());
@@ -553,11 +570,14 @@ void console_crowd(pid_t server) {
     const Mode order[kCrowdPhases] = {kQuiet, kSpread,       kSynchronised, kQuiet,
                                       kQuiet, kSynchronised, kSpread,       kQuiet};
     load::Measured measured[3];
+    double phase_p99[kCrowdPhases] = {};
     std::vector<double> logins_ms;
     int logins_failed = 0;
     int most_connected = 0, most_streaming = 0;
     long long reopened = 0;
     pid_t crowd = -1;
+    // The server's descriptors between phases, without the crowd.
+    const int quiet_descriptors = descriptors(server);
     auto stop_crowd = [&] {
         if (crowd < 0) return;
         state->stop = true;
@@ -566,6 +586,13 @@ void console_crowd(pid_t server) {
         most_connected = std::max(most_connected, state->connected.load());
         most_streaming = std::max(most_streaming, state->streaming.load());
         crowd = -1;
+        // The next phase is without the crowd only once the server has
+        // closed the crowd's connections: closing a thousand is work that
+        // would fall in it.
+        const auto start = load::Clock::now();
+        while (ms_since(start) < 10000 && descriptors(server) > quiet_descriptors + 8) {
+            std::this_thread::sleep_for(milliseconds(20));
+        }
     };
     for (int phase = 0; phase < kCrowdPhases; ++phase) {
         const Mode mode = order[phase];
@@ -579,7 +606,8 @@ void console_crowd(pid_t server) {
             // The crowd is in once every member is connected and its streams
             // have had the state, their first event.
             const auto start = load::Clock::now();
-            while (ms_since(start) < 15000 && (state->connected < 1000 || state->streaming < 500)) {
+            while (ms_since(start) < 15000 && (state->connected < g_crowd_slow + g_crowd_streams ||
+                                               state->streaming < g_crowd_streams)) {
                 std::this_thread::sleep_for(milliseconds(100));
             }
             for (int i = 0; i < 10; ++i) {
@@ -589,7 +617,9 @@ void console_crowd(pid_t server) {
                 logins_failed += in ? 0 : 1;
             }
         }
-        measured[mode].add(terminals(phase + 1, boards));
+        load::Measured m = terminals(phase + 1, boards);
+        phase_p99[phase] = load::percentile(m.latencies_us, 0.99);
+        measured[mode].add(m);
     }
     stop_crowd();
     pinned.reset();
@@ -598,15 +628,21 @@ void console_crowd(pid_t server) {
                                                       [](double ms) { return ms <= 1000; })) -
                        logins_failed;
     std::printf(
-        "console crowd: 500 slow clients (a byte every 4 s each) + 500 live streams; at most %d "
-        "of the 1000 connected, %d streams receiving, %lld reopened after the server closed "
+        "console crowd: %d slow clients (a byte every 4 s each) + %d live streams; at most %d "
+        "of the %d connected, %d streams receiving, %lld reopened after the server closed "
         "them; phases A S Y A A Y S A of %d boards (about %.1f s each)\n",
-        most_connected, most_streaming, reopened, boards, g_phase_seconds);
+        g_crowd_slow, g_crowd_streams, most_connected, g_crowd_slow + g_crowd_streams,
+        most_streaming, reopened, boards, g_phase_seconds);
     std::printf(
         "  logins among them: %zu tries, %d answered within 1 s, %d not logged in within "
         "5 s; p50 %.1f ms, max %.1f ms\n",
         logins_ms.size(), std::max(0, within), logins_failed, load::percentile(logins_ms, 0.5),
         logins_ms.empty() ? 0.0 : logins_ms.back());
+    std::printf("  p99 a phase, us:");
+    for (int phase = 0; phase < kCrowdPhases; ++phase) {
+        std::printf(" %c %.0f", "ASY"[order[phase]], phase_p99[phase]);
+    }
+    std::printf("\n");
     load::report("terminals, no crowd", measured[kQuiet]);
     load::report("crowd spread (S)", measured[kSpread]);
     load::report("crowd in step (Y)", measured[kSynchronised]);
@@ -739,10 +775,25 @@ int main(int argc, char** argv) {
         setrlimit(RLIMIT_NOFILE, &limit);
     }
     std::string binary = TT_SCORING_SERVER;
+    bool crowd_only = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--phase-seconds" && i + 1 < argc) {
             g_phase_seconds = std::atof(argv[++i]);
+            continue;
+        }
+        if (a == "--crowd-only") {
+            crowd_only = true;
+            continue;
+        }
+        if (a == "--crowd" && i + 1 < argc) {
+            const std::string kind = argv[++i];
+            if (kind != "both" && kind != "slow" && kind != "streams") {
+                std::fprintf(stderr, "stranger_load: --crowd takes both, slow or streams\n");
+                return 2;
+            }
+            g_crowd_slow = kind == "streams" ? 0 : 500;
+            g_crowd_streams = kind == "slow" ? 0 : 500;
             continue;
         }
         Cores* target = a == "--server-cpus"     ? &g_server_cores
@@ -775,10 +826,12 @@ int main(int argc, char** argv) {
                 "server %s; %u cores; %d tables, %d terminals (2 a table), 8 request "
                 "cycles each a board\n",
                 binary.c_str(), std::thread::hardware_concurrency(), kTables, 2 * kTables);
-            header_flood(server.pid());
-            slow_byte_cost(server.pid());
+            if (!crowd_only) {
+                header_flood(server.pid());
+                slow_byte_cost(server.pid());
+            }
             console_crowd(server.pid());
-            idle_flood();
+            if (!crowd_only) idle_flood();
         }
     }
     std::filesystem::remove_all(dir);

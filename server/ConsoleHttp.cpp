@@ -21,7 +21,8 @@ using tcp = boost::asio::ip::tcp;
 
 namespace {
 
-class Session;
+class Live;
+class Stream;
 
 // A whole HTTP chunk around `text`: a live stream is a chunked response.
 std::shared_ptr<const std::string> chunk_of(const std::string& text) {
@@ -86,9 +87,9 @@ struct ConsoleHttp::Core : std::enable_shared_from_this<ConsoleHttp::Core> {
 
     // Every open connection, so that stop() can close them.
     std::mutex live_mutex;
-    std::map<const Session*, std::weak_ptr<Session>> live;
+    std::map<const Live*, std::weak_ptr<Live>> live;
     // The live streams; on the streams' strand only.
-    std::map<const Session*, std::weak_ptr<Session>> streams;
+    std::map<const Stream*, std::weak_ptr<Stream>> streams;
     // The first events of the streams that join before the next publish:
     // the whole state is rendered once for all of them, not once each (a
     // crowd of pages opening at once would keep a loop thread rendering
@@ -108,50 +109,76 @@ using Timer = net::basic_waitable_timer<std::chrono::steady_clock,
                                         net::wait_traits<std::chrono::steady_clock>, Strand>;
 using TimePoint = std::chrono::steady_clock::time_point;
 
+// An open connection, an HTTP one or a live stream: what stop() closes.
+class Live {
+public:
+    virtual ~Live() = default;
+    // From any thread.
+    virtual void close_soon() = 0;
+
+protected:
+    // The timer runs on the socket's strand.
+    Live(std::shared_ptr<ConsoleHttp::Core> core, Socket socket)
+        : core_(std::move(core)), socket_(std::move(socket)), timer_(socket_.get_executor()) {}
+
+    void join_live(std::weak_ptr<Live> self) {
+        std::lock_guard<std::mutex> lock(core_->live_mutex);
+        core_->live[this] = std::move(self);
+    }
+    // The first time only: false once closed.
+    bool close_once() {
+        if (closed_) return false;
+        closed_ = true;
+        beast::error_code ignored;
+        socket_.shutdown(tcp::socket::shutdown_both, ignored);
+        socket_.close(ignored);
+        timer_.cancel();
+        count_out();
+        return true;
+    }
+    // The connection stops counting, the first time only.
+    bool count_out() {
+        if (counted_out_) return false;
+        counted_out_ = true;
+        --core_->connections;
+        std::lock_guard<std::mutex> lock(core_->live_mutex);
+        core_->live.erase(this);
+        return true;
+    }
+
+    std::shared_ptr<ConsoleHttp::Core> core_;
+    Socket socket_;
+    Timer timer_;
+    bool closed_ = false;
+
+private:
+    bool counted_out_ = false;
+};
+
 // One connection: read a request within the limits and the deadline,
 // answer it, and read the next one while the client keeps the connection;
-// or, once its request was for the live stream, send it events until
-// either side ends. Its handlers run on its own strand.
+// once its request is for the live stream, its socket goes to a Stream.
+// Its handlers run on its own strand.
 //
 // A byte from a slow client costs one read and one parser step: the
 // parser lives for the whole request, the buffer only grows when it is
 // nearly full, and the deadline is a time the timer looks at when it
 // fires, so that moving it moves no timer.
-class Session : public std::enable_shared_from_this<Session> {
+class Session : public Live, public std::enable_shared_from_this<Session> {
 public:
     Session(std::shared_ptr<ConsoleHttp::Core> core, Socket socket, std::string peer)
-        : core_(std::move(core)),
-          socket_(std::move(socket)),
-          timer_(socket_.get_executor()),
+        : Live(std::move(core), std::move(socket)),
           buffer_(core_->options.header_limit + core_->options.body_limit),
           peer_(std::move(peer)) {}
-    ~Session() { count_out(); }
+    ~Session() override { count_out(); }
 
     void start() {
-        {
-            std::lock_guard<std::mutex> lock(core_->live_mutex);
-            core_->live[this] = weak_from_this();
-        }
+        join_live(weak_from_this());
         read_request();
     }
 
-    // From any thread.
-    void close_soon() {
+    void close_soon() override {
         net::post(socket_.get_executor(), [self = shared_from_this()] { self->handle_close(); });
-    }
-
-    // From the streams' strand: one more chunk of the live stream. The
-    // state a stream starts with may be larger than the backlog a stream
-    // is allowed, in a large event: only what waits beyond it is bounded.
-    void push(std::shared_ptr<const std::string> chunk, bool first_state = false) {
-        net::post(socket_.get_executor(),
-                  [self = shared_from_this(), c = std::move(chunk), first_state]() mutable {
-                      if (first_state) {
-                          self->backlog_limit_ += c->size();
-                          self->first_state_ = c;
-                      }
-                      self->enqueue(std::move(c));
-                  });
     }
 
 private:
@@ -163,7 +190,6 @@ private:
         if (timer_armed_ && timer_at_ <= when) return;
         arm_timer(when);
     }
-    void lift_deadline() { deadline_ = TimePoint::max(); }
 
     void arm_timer(TimePoint when) {
         timer_armed_ = true;
@@ -366,112 +392,10 @@ private:
                                 });
     }
 
-    void start_stream(const ConsoleResponse& r) {
-        if (core_->stream_count.fetch_add(1) >= core_->options.max_streams) {
-            --core_->stream_count;
-            answer_and_close(503, "Too many consoles are open.");
-            return;
-        }
-        streaming_ = true;
-        // From here on only a write has a deadline.
-        lift_deadline();
-        watch_peer();
-        std::string head =
-            "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n"
-            "Transfer-Encoding: chunked\r\nX-Accel-Buffering: no\r\n";
-        for (const auto& [name, value] : r.headers) head += name + ": " + value + "\r\n";
-        head += "\r\n";
-        enqueue(std::make_shared<const std::string>(std::move(head)));
-        // The stream joins the others on their strand, where it also gets
-        // its first events: whatever is published after that reaches it.
-        net::post(core_->streams_strand, [core = core_, self = shared_from_this()] {
-            if (!core->opening_rendered) {
-                std::string text;
-                if (!core->call([&] { text = core->opening(); })) return;
-                core->opening_chunk = text.empty() ? nullptr : chunk_of(text);
-                core->opening_rendered = true;
-            }
-            core->streams[self.get()] = self;
-            if (core->opening_chunk) self->push(core->opening_chunk, true);
-        });
-    }
+    void start_stream(const ConsoleResponse& r);
 
-    // A read stays pending while the stream is open: it keeps the
-    // connection alive between events and finds at once a page that has
-    // gone. An event source sends nothing after its request, so anything
-    // it does send ends the stream.
-    void watch_peer() {
-        socket_.async_read_some(
-            net::buffer(peer_byte_),
-            [self = shared_from_this()](beast::error_code, std::size_t) { self->handle_close(); });
-    }
+    void handle_close() { close_once(); }
 
-    void enqueue(std::shared_ptr<const std::string> chunk) {
-        if (closed_) return;
-        backlog_ += chunk->size();
-        if (backlog_ > backlog_limit_) {
-            handle_close();
-            return;
-        }
-        queue_.push_back(std::move(chunk));
-        if (!writing_) write_next();
-    }
-
-    void write_next() {
-        writing_ = true;
-        set_deadline(std::chrono::steady_clock::now() + core_->options.write_timeout);
-        net::async_write(socket_, net::buffer(*queue_.front()),
-                         [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                             self->handle_stream_written(ec);
-                         });
-    }
-
-    void handle_stream_written(beast::error_code ec) {
-        writing_ = false;
-        if (closed_) return;
-        if (ec) {
-            handle_close();
-            return;
-        }
-        backlog_ -= queue_.front()->size();
-        if (queue_.front() == first_state_) {
-            backlog_limit_ -= first_state_->size();
-            first_state_.reset();
-        }
-        queue_.pop_front();
-        if (queue_.empty()) {
-            lift_deadline();
-        } else {
-            write_next();
-        }
-    }
-
-    void handle_close() {
-        if (closed_) return;
-        closed_ = true;
-        beast::error_code ignored;
-        socket_.shutdown(tcp::socket::shutdown_both, ignored);
-        socket_.close(ignored);
-        timer_.cancel();
-        queue_.clear();
-        count_out();
-    }
-
-    void count_out() {
-        if (counted_out_) return;
-        counted_out_ = true;
-        --core_->connections;
-        {
-            std::lock_guard<std::mutex> lock(core_->live_mutex);
-            core_->live.erase(this);
-        }
-        // The streams' list lets go of it at its next event.
-        if (streaming_) --core_->stream_count;
-    }
-
-    std::shared_ptr<ConsoleHttp::Core> core_;
-    Socket socket_;
-    Timer timer_;
     TimePoint deadline_ = TimePoint::max();
     TimePoint timer_at_{};
     bool timer_armed_ = false;
@@ -482,18 +406,192 @@ private:
     std::optional<http::response<http::string_body>> res_;
     unsigned version_ = 11;
     bool keep_alive_ = true;
-    bool closed_ = false;
     std::function<void()> after_sent_;
-    bool counted_out_ = false;
-    bool streaming_ = false;
-    bool writing_ = false;
+    std::size_t linger_left_ = 0;
+};
+
+// A live stream: the rest of a connection whose request was for it. It
+// lives on the streams' strand, where every event is made, so that an
+// event reaches a stream that has nothing waiting with one send straight
+// from the fan-out: no post, no asynchronous operation, no timer. Only
+// what the socket does not take at once waits, for an asynchronous write
+// with a deadline.
+class Stream : public Live, public std::enable_shared_from_this<Stream> {
+public:
+    Stream(std::shared_ptr<ConsoleHttp::Core> core, Socket socket)
+        : Live(std::move(core), std::move(socket)) {}
+    ~Stream() override {
+        if (count_out()) --core_->stream_count;
+    }
+
+    // On the streams' strand: `head` first, then the stream joins the
+    // others and gets its first events; whatever is published after that
+    // reaches it.
+    void start(std::string head) {
+        join_live(weak_from_this());
+        // stop() may have collected the open connections before this one
+        // was among them.
+        if (core_->stopping) {
+            handle_close();
+            return;
+        }
+        // The answer's head is written in the same way as the events, so
+        // the socket must not block.
+        beast::error_code ec;
+        socket_.non_blocking(true, ec);
+        if (ec) {
+            handle_close();
+            return;
+        }
+        watch_peer();
+        send(std::make_shared<const std::string>(std::move(head)));
+        if (!core_->opening_rendered) {
+            std::string text;
+            if (!core_->call([&] { text = core_->opening(); })) {
+                handle_close();
+                return;
+            }
+            core_->opening_chunk = text.empty() ? nullptr : chunk_of(text);
+            core_->opening_rendered = true;
+        }
+        core_->streams[this] = weak_from_this();
+        if (core_->opening_chunk) send(core_->opening_chunk, true);
+    }
+
+    void close_soon() override {
+        net::post(core_->streams_strand, [self = shared_from_this()] { self->handle_close(); });
+    }
+
+    // On the streams' strand: one more chunk. The state a stream starts
+    // with may be larger than the backlog a stream is allowed, in a large
+    // event: only what waits beyond it is bounded.
+    void send(const std::shared_ptr<const std::string>& chunk, bool first_state = false) {
+        if (closed_) return;
+        std::size_t sent = 0;
+        if (queue_.empty()) {
+            beast::error_code ec;
+            sent = socket_.send(net::buffer(*chunk), 0, ec);
+            if (ec && ec != net::error::would_block && ec != net::error::try_again) {
+                handle_close();
+                return;
+            }
+            if (sent == chunk->size()) return;
+            front_sent_ = sent;
+        }
+        const std::size_t left = chunk->size() - sent;
+        if (first_state) {
+            backlog_limit_ += left;
+            first_state_ = chunk;
+        }
+        backlog_ += left;
+        if (backlog_ > backlog_limit_) {
+            handle_close();
+            return;
+        }
+        queue_.push_back(chunk);
+        if (queue_.size() == 1) write_next();
+    }
+
+private:
+    // A read stays pending while the stream is open: it finds at once a
+    // page that has gone. An event source sends nothing after its request,
+    // so anything it does send ends the stream.
+    void watch_peer() {
+        socket_.async_read_some(
+            net::buffer(peer_byte_),
+            [self = shared_from_this()](beast::error_code, std::size_t) { self->handle_close(); });
+    }
+
+    void write_next() {
+        const unsigned generation = ++timer_generation_;
+        timer_.expires_after(core_->options.write_timeout);
+        timer_.async_wait([self = shared_from_this(), generation](beast::error_code ec) {
+            if (!ec && generation == self->timer_generation_) self->handle_close();
+        });
+        const std::string& front = *queue_.front();
+        net::async_write(socket_,
+                         net::buffer(front.data() + front_sent_, front.size() - front_sent_),
+                         [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                             self->handle_written(ec);
+                         });
+    }
+
+    void handle_written(beast::error_code ec) {
+        if (closed_) return;
+        if (ec) {
+            handle_close();
+            return;
+        }
+        const std::size_t done = queue_.front()->size() - front_sent_;
+        front_sent_ = 0;
+        if (queue_.front() == first_state_) {
+            backlog_limit_ -= done;
+            first_state_.reset();
+        }
+        backlog_ -= done;
+        queue_.pop_front();
+        if (queue_.empty()) {
+            ++timer_generation_;
+            timer_.cancel();
+        } else {
+            write_next();
+        }
+    }
+
+    // The streams' list lets go of it at its next event.
+    void handle_close() {
+        if (!close_once()) return;
+        --core_->stream_count;
+        queue_.clear();
+    }
+
+    unsigned timer_generation_ = 0;
+    // Chunks not yet wholly sent; of the first, front_sent_ bytes are.
     std::deque<std::shared_ptr<const std::string>> queue_;
+    std::size_t front_sent_ = 0;
     std::size_t backlog_ = 0;
     std::size_t backlog_limit_ = core_->options.stream_backlog;
     std::shared_ptr<const std::string> first_state_;
-    std::size_t linger_left_ = 0;
     std::array<char, 1> peer_byte_{};
 };
+
+// The connection ends here as an HTTP one, and goes on as a stream with
+// its socket, whose every operation from now on runs on the streams'
+// strand.
+void Session::start_stream(const ConsoleResponse& r) {
+    if (core_->stream_count.fetch_add(1) >= core_->options.max_streams) {
+        --core_->stream_count;
+        answer_and_close(503, "Too many consoles are open.");
+        return;
+    }
+    std::string head =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n"
+        "Transfer-Encoding: chunked\r\nX-Accel-Buffering: no\r\n";
+    for (const auto& [name, value] : r.headers) head += name + ": " + value + "\r\n";
+    head += "\r\n";
+    beast::error_code ec;
+    const tcp::endpoint local = socket_.local_endpoint(ec);
+    Socket moved(core_->streams_strand);
+    if (!ec) {
+        const auto handle = socket_.release(ec);
+        if (!ec) moved.assign(local.protocol(), handle, ec);
+    }
+    if (ec) {
+        --core_->stream_count;
+        handle_close();
+        return;
+    }
+    // The stream counts the connection from here on.
+    ++core_->connections;
+    auto stream = std::make_shared<Stream>(core_, std::move(moved));
+    closed_ = true;
+    timer_.cancel();
+    count_out();
+    net::post(core_->streams_strand,
+              [stream = std::move(stream), head = std::move(head)]() mutable {
+                  stream->start(std::move(head));
+              });
+}
 
 }  // namespace
 
@@ -533,7 +631,7 @@ void ConsoleHttp::Core::arm_heartbeat() {
 void ConsoleHttp::Core::fan_out(const std::shared_ptr<const std::string>& chunk) {
     for (auto it = streams.begin(); it != streams.end();) {
         if (auto s = it->second.lock()) {
-            s->push(chunk);
+            s->send(chunk);
             ++it;
         } else {
             it = streams.erase(it);
@@ -619,7 +717,7 @@ void ConsoleHttp::stop() {
         core->heartbeat.cancel();
         core->publish_timer.cancel();
     });
-    std::vector<std::shared_ptr<Session>> open;
+    std::vector<std::shared_ptr<Live>> open;
     {
         std::lock_guard<std::mutex> lock(core_->live_mutex);
         for (const auto& [key, weak] : core_->live) {

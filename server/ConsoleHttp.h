@@ -43,13 +43,12 @@ struct ConsoleHttpOptions {
     // also finds a page that has gone away.
     std::chrono::milliseconds heartbeat{5000};
     // Changes reach the live streams at most this often, together: a page
-    // needs no more, and each event costs a write to every stream, on the
-    // loop the terminals use.
+    // needs no more, and each event costs a send to every stream.
     std::chrono::milliseconds stream_interval{100};
 };
 
-// HTTP/1.1 for the director's console, with Boost.Beast, on the loop the
-// terminals use: every connection and every live stream is a chain of asio
+// HTTP/1.1 for the director's console, with Boost.Beast, on the loop it
+// is given: every connection and every live stream is a chain of asio
 // operations, none holds a thread. The HTTP itself ends here: routes see a
 // ConsoleRequest and answer a ConsoleResponse.
 class ConsoleHttp {

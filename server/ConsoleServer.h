@@ -38,7 +38,7 @@ struct ConsoleContext {
 };
 
 // The director's console: a web page beside the terminals' port, served on
-// the terminals' own loop. Every page and endpoint but the login needs a
+// the console's own loop. Every page and endpoint but the login needs a
 // session; every action needs the session's CSRF token. The live view is
 // pushed as server-sent events.
 class ConsoleServer {

@@ -310,7 +310,7 @@ int serve(const Arguments& a, server::RequestLog& log, std::optional<NextEvent>*
         server::ConsoleServer::parse_address(a.http, &console_options.address,
                                              &console_options.port);
         console_options.host_names = a.console_hosts;
-        if (console.start(a.db, console_options, listener.context(), &error)) {
+        if (console.start(a.db, console_options, &error)) {
             log.note("director's console on http://" + a.http + "/");
         } else if (a.http_given) {
             std::cerr << "scoring-server: " << error << "\n";

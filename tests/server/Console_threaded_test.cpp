@@ -1,10 +1,17 @@
 // The director's console over real HTTP on loopback: sessions, CSRF,
 // the live stream, the TD's actions and the exports. Terminals' requests go
 // straight to the request handler, as the listener would hand them over.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -16,6 +23,7 @@
 #include "net/JsonFunc_std.h"
 #include "net/Protocol.h"
 #include "server/ConsoleHost.h"
+#include "server/ConsoleHttp.h"
 #include "server/EventLoader.h"
 #include "server/MovementGenerator.h"
 #include "support/HttpClient.h"
@@ -49,7 +57,7 @@ public:
         storage_ = server::Storage::open(db_, &error);
         EXPECT_TRUE(storage_ && storage_->bind_event(event_.name, &error)) << error;
         handler_ = std::make_unique<server::RequestHandler>(event_, *storage_);
-        // The console serves on the terminals' loop, as in the server.
+        // The terminals' server beside the console, as in the server.
         server::ListenerOptions terminals;
         terminals.address = address;
         terminals.port = kPort;
@@ -66,7 +74,7 @@ public:
         options.port = kHttpPort;
         options.heartbeat = std::chrono::milliseconds(100);
         if (adjust) adjust(options);
-        started_ = host_->start(db_, options, listener_->context(), &error);
+        started_ = host_->start(db_, options, &error);
         EXPECT_TRUE(started_) << error;
     }
     ~Console() {
@@ -1079,4 +1087,143 @@ TEST(Console, ThousandsOfAddressesAskingKeepTheConflictsAndEachLiveEventSmall) {
     }
     EXPECT_GE(events, 3u);
     EXPECT_EQ(all.find("\"guard\"", mark), std::string::npos);
+}
+
+namespace {
+
+// A live stream whose page reads nothing until asked, over a small window:
+// what the server sends soon waits in its own queue.
+class StalledStream {
+public:
+    StalledStream(const std::string& address, const std::string& cookie) {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int window = 4096;
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(kHttpPort);
+        inet_pton(AF_INET, address.c_str(), &to.sin_addr);
+        const std::string request = "GET /api/events HTTP/1.1\r\nHost: " + address + ":" +
+                                    std::to_string(kHttpPort) + "\r\nCookie: " + cookie +
+                                    "\r\n\r\n";
+        ok_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
+              ::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) ==
+                  static_cast<ssize_t>(request.size());
+    }
+    ~StalledStream() { ::close(fd_); }
+
+    bool ok() const { return ok_; }
+    // Reads on until `until` holds for what came, or the server closes, or
+    // `ms` pass; true unless the time ran out.
+    bool read(const std::function<bool(const std::string&)>& until, int ms) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        char buffer[16384];
+        while (!until(text)) {
+            const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  end - std::chrono::steady_clock::now())
+                                                  .count());
+            pollfd p{fd_, POLLIN, 0};
+            if (left <= 0 || ::poll(&p, 1, left) != 1) return false;
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) {
+                closed = true;
+                return true;
+            }
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+
+    std::string text;
+    bool closed = false;
+
+private:
+    int fd_ = -1;
+    bool ok_ = false;
+};
+
+// Whether `text` is the stream's head and then whole chunks, the last of
+// which may be cut where the server closed: a send cut short by a full
+// window must go on where it stopped.
+::testing::AssertionResult whole_chunks(const std::string& text, bool last_may_be_cut) {
+    std::size_t at = text.find("\r\n\r\n");
+    if (text.rfind("HTTP/1.1 200", 0) != 0 || at == std::string::npos) {
+        return ::testing::AssertionFailure() << "no head: " << text.substr(0, 100);
+    }
+    at += 4;
+    int chunks = 0;
+    while (at < text.size()) {
+        const std::size_t line = text.find("\r\n", at);
+        if (line == std::string::npos) break;
+        const std::size_t size = std::stoul(text.substr(at, line - at), nullptr, 16);
+        const std::size_t data = line + 2;
+        if (data + size + 2 > text.size()) break;
+        const std::string chunk = text.substr(data, size);
+        if (text.compare(data + size, 2, "\r\n") != 0 ||
+            !(chunk.rfind("event: ", 0) == 0 || chunk.rfind("retry: ", 0) == 0 ||
+              chunk.rfind(": ", 0) == 0) ||
+            chunk.compare(chunk.size() - 2, 2, "\n\n") != 0) {
+            return ::testing::AssertionFailure() << "chunk " << chunks << " is broken at " << at;
+        }
+        at = data + size + 2;
+        ++chunks;
+    }
+    if (at < text.size() && !last_may_be_cut) {
+        return ::testing::AssertionFailure() << text.size() - at << " bytes after chunk " << chunks;
+    }
+    return ::testing::AssertionSuccess() << chunks << " chunks";
+}
+
+}  // namespace
+
+// A page that stops reading: what its window does not take waits on the
+// server, and goes out whole once the page reads again, however large the
+// state it starts with; but once more than the stream's backlog waits
+// beyond that state, the stream is closed. On a loop of the test's own,
+// with a state and changes larger than any socket's buffers.
+TEST(Console, ALiveStreamThatFallsBehindGetsItsEventsWholeOrIsClosedPastItsBacklog) {
+    const std::string address = loopback_address();
+    boost::asio::io_context io;
+    auto work = boost::asio::make_work_guard(io);
+    std::thread loop([&] { io.run(); });
+    const std::string state = "event: state\ndata: " + std::string(6 << 20, 's') + "\n\n";
+    const std::string change = "event: tables\ndata: " + std::string(512 << 10, 'c') + "\n\n";
+    server::ConsoleHttpOptions o;
+    o.address = address;
+    o.port = kHttpPort;
+    o.stream_backlog = 1 << 20;
+    o.stream_interval = std::chrono::milliseconds(1);
+    auto http = std::make_unique<server::ConsoleHttp>(
+        io, o,
+        [](const server::ConsoleRequest&) {
+            server::ConsoleResponse res;
+            res.event_stream = true;
+            return res;
+        },
+        [&] { return state; }, [&] { return change; });
+    ASSERT_TRUE(http->open(nullptr));
+
+    StalledStream page(address, "none");
+    ASSERT_TRUE(page.ok());
+    ASSERT_TRUE(page.read([&](const std::string& t) { return t.size() >= state.size(); }, 10000));
+    EXPECT_TRUE(whole_chunks(page.text, false));
+    EXPECT_NE(page.text.find(state), std::string::npos);
+    EXPECT_EQ(http->streams(), 1);
+
+    // The page stops reading; the changes go on.
+    EXPECT_TRUE(wait_until(
+        [&] {
+            http->changed();
+            return http->streams() == 0;
+        },
+        10000));
+    ASSERT_TRUE(page.read([](const std::string&) { return false; }, 10000));
+    EXPECT_TRUE(page.closed);
+    EXPECT_TRUE(whole_chunks(page.text, true));
+    EXPECT_NE(page.text.find(change), std::string::npos);
+
+    http.reset();
+    work.reset();
+    io.stop();
+    loop.join();
 }
