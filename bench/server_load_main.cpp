@@ -31,6 +31,12 @@
 // An event numbers its tables 1 to 999: beyond 999 terminals two or more
 // share a table, each on boards of its own.
 //
+// Beside the terminals, one more tablet refreshes its board list (111, a
+// request that only reads) every 5 ms while a server is under load, from
+// the next address on and with a recorder of its own: what a refresh waits
+// for while the batches commit. Against the echo the same request is a
+// round trip under the same load, the floor of that figure.
+//
 // Addresses: the scoring server, the echo and the one --against names
 // each listen on an address handed out to this run, all on port 9975; the
 // terminals connect from 127.1.0.1 onwards (sources that only these
@@ -42,7 +48,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -50,12 +59,16 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "bench/BenchReport.h"
 #include "bench/EventedTerminals.h"
 #include "bench/LoadTerminals.h"
+#include "net/JsonFunc_std.h"
+#include "net/Protocol.h"
 #include "support/Loopback.h"
 
 #ifndef TT_SCORING_SERVER
@@ -179,6 +192,51 @@ Costed costed(const Child& server, const std::function<load::Measured()>& run) {
     return c;
 }
 
+// The refreshing tablet: from construction to finish(), one refresh every
+// 5 ms on a thread of its own.
+class RefreshProbe {
+public:
+    RefreshProbe(const std::string& address, int recorder, const sockaddr_in& from)
+        : thread_([this, address, recorder, from] {
+              while (!done_.load()) {
+                  CommMsg_kk refresh = load::base(msg::kBoardList, recorder);
+                  CommMsg_kk answer(0);
+                  const auto start = std::chrono::steady_clock::now();
+                  const bool ok = load::cycle(address, refresh, &answer, &from);
+                  m_.latencies_us.push_back(std::chrono::duration<double, std::micro>(
+                                                std::chrono::steady_clock::now() - start)
+                                                .count());
+                  if (!ok || answer.Get_yaMsgID() != msg::kBoardList) ++m_.failures;
+                  std::unique_lock<std::mutex> lock(mutex_);
+                  wake_.wait_for(lock, std::chrono::milliseconds(20),
+                                 [this] { return done_.load(); });
+              }
+          }) {}
+    ~RefreshProbe() {
+        if (thread_.joinable()) finish();
+    }
+    RefreshProbe(const RefreshProbe&) = delete;
+    RefreshProbe& operator=(const RefreshProbe&) = delete;
+
+    load::Measured finish() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+        std::sort(m_.latencies_us.begin(), m_.latencies_us.end());
+        return m_;
+    }
+
+private:
+    load::Measured m_;
+    std::atomic<bool> done_{false};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::thread thread_;
+};
+
 void report(const char* name, const Costed& c) {
     load::report(name, c.m);
     std::printf("%-22s %8.1f us of the server's CPU a cycle\n", "",
@@ -263,7 +321,17 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir =
         std::filesystem::path(dir_base) / ("tt-server-load-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    std::ofstream(dir / "event.json") << load::event_text(tables, per_table, per_table * span);
+    // The refreshing tablet's recorder, at table 1 beside its terminals.
+    const int probe_recorder = tables * per_table + 1;
+    {
+        Json::Value event;
+        JsonFunc_std::fromString(&event, load::event_text(tables, per_table, per_table * span));
+        Json::Value probe;
+        probe["recorder"] = probe_recorder;
+        probe["table"] = 1;
+        event["recorders"].append(probe);
+        std::ofstream(dir / "event.json") << event.toStyledString();
+    }
 
     // The servers played, in the order of the first round: the scoring
     // server, another build of it with --against, the echo.
@@ -274,6 +342,7 @@ int main(int argc, char** argv) {
         bool scoring = true;
         std::unique_ptr<Child> child;
         Costed total;
+        load::Measured refreshes;
     };
     std::vector<Target> targets;
     auto add_server = [&](const std::string& name, const std::string& program,
@@ -285,6 +354,7 @@ int main(int argc, char** argv) {
                             "--listen", address, "--http", "off"},
                            true,
                            nullptr,
+                           {},
                            {}});
     };
     add_server("scoring server", server_program, kServerAddress);
@@ -296,6 +366,7 @@ int main(int argc, char** argv) {
          {TT_ECHO_FLOOR, "--address", kEchoAddress, "--threads", std::to_string(echo_threads)},
          false,
          nullptr,
+         {},
          {}});
     // All before this process pins itself: the children take their own cores.
     for (Target& t : targets)
@@ -337,7 +408,9 @@ int main(int argc, char** argv) {
         // first or last.
         for (std::size_t k = 0; k < targets.size(); ++k) {
             Target& t = targets[(k + static_cast<std::size_t>(round - 1)) % targets.size()];
+            RefreshProbe probe(t.address, probe_recorder, load::source_address(terminals));
             const Costed c = costed(*t.child, [&] { return play(t, round); });
+            t.refreshes.add(probe.finish());
             char name[64];
             std::snprintf(name, sizeof name, "round %d %s", round, t.name.c_str());
             report(name, c);
@@ -355,6 +428,14 @@ int main(int argc, char** argv) {
         report(t.name.c_str(), t.total);
         failures += t.total.m.failures;
     }
+    for (const Target& t : targets) {
+        const load::Measured& r = t.refreshes;
+        std::printf("%-22s %8zu %s under load: p50 %7.0f us, p99 %7.0f us, %d failed\n",
+                    t.name.c_str(), r.latencies_us.size(), t.scoring ? "refreshes" : "round trips",
+                    load::percentile(r.latencies_us, 0.5), load::percentile(r.latencies_us, 0.99),
+                    r.failures);
+        failures += r.failures;
+    }
     for (std::size_t k = 0; k + 1 < targets.size(); ++k) {
         const Costed& served = targets[k].total;
         std::printf(
@@ -366,6 +447,12 @@ int main(int argc, char** argv) {
             load::percentile(served.m.latencies_us, 0.99) /
                 load::percentile(echoed.m.latencies_us, 0.99),
             cpu_a_cycle(echoed) > 0 ? cpu_a_cycle(served) / cpu_a_cycle(echoed) : 0.0);
+        const load::Measured& read = targets[k].refreshes;
+        const load::Measured& floor = targets.back().refreshes;
+        std::printf(
+            "%s/echo: a refresh under load, p50 %.2fx, p99 %.2fx\n", targets[k].name.c_str(),
+            load::percentile(read.latencies_us, 0.5) / load::percentile(floor.latencies_us, 0.5),
+            load::percentile(read.latencies_us, 0.99) / load::percentile(floor.latencies_us, 0.99));
     }
     targets.clear();  // the servers end before their files go
     std::filesystem::remove_all(dir);

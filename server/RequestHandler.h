@@ -58,7 +58,9 @@ struct TdActionResult {
 
 // Turns one request into one answer. Everything the answer reports as done
 // is committed to the storage before handle() returns. Safe to call from
-// several threads: requests are handled one at a time.
+// several threads: requests are handled one at a time, except reads given a
+// reader of their own (try_handle_read), which touch only that reader, the
+// event and the access guard.
 class RequestHandler {
 public:
     RequestHandler(const EventConfig& event, Storage& storage);
