@@ -153,13 +153,6 @@ RequestLog::~RequestLog() {
     }
 }
 
-std::string RequestLog::format_line(long long wall_seconds, int table, int message,
-                                    const std::string& outcome, const std::string& peer) {
-    std::string line = time_text(wall_seconds) + " ";
-    append_request(line, table, message, outcome, peer);
-    return line;
-}
-
 void RequestLog::request(int table, int message, const std::string& outcome,
                          const std::string& peer) {
     if (shared_->out == nullptr) return;

@@ -68,10 +68,6 @@ public:
     // Lines dropped so far because the queue was full.
     long long dropped() const;
 
-    static std::string format_line(long long wall_seconds, int table, int message,
-                                   const std::string& outcome,
-                                   const std::string& peer = std::string());
-
 private:
     struct Shared;
     struct Line;
