@@ -1,5 +1,7 @@
 #include "server/ConsoleHttp.h"
 
+#include <sched.h>
+
 #include <array>
 #include <atomic>
 #include <boost/asio.hpp>
@@ -629,9 +631,18 @@ void ConsoleHttp::Core::arm_heartbeat() {
 }
 
 void ConsoleHttp::Core::fan_out(const std::shared_ptr<const std::string>& chunk) {
+    // An event to 500 streams is some 5 ms of sends, and a thread below
+    // the terminals' in priority still often held its core to the end of
+    // its time slice while a terminals' thread waited: every 32 sends it
+    // lets a waiting thread go first, at the cost of a system call. With
+    // it the terminals' p99 with 500 live streams open was 0.87-1.27x
+    // that without them (seven runs), without it 0.88-1.78x.
+    constexpr int kSendsATurn = 32;
+    int sent = 0;
     for (auto it = streams.begin(); it != streams.end();) {
         if (auto s = it->second.lock()) {
             s->send(chunk);
+            if (++sent % kSendsATurn == 0) sched_yield();
             ++it;
         } else {
             it = streams.erase(it);
