@@ -635,8 +635,9 @@ void ConsoleHttp::Core::fan_out(const std::shared_ptr<const std::string>& chunk)
     // the terminals' in priority still often held its core to the end of
     // its time slice while a terminals' thread waited: every 32 sends it
     // lets a waiting thread go first, at the cost of a system call. With
-    // it the terminals' p99 with 500 live streams open was 0.87-1.27x
-    // that without them (seven runs), without it 0.88-1.78x.
+    // it the terminals' p99 with 500 slow clients and 500 live streams
+    // was 0.96-1.26x that without them (five runs), without it
+    // 1.06-1.68x.
     constexpr int kSendsATurn = 32;
     int sent = 0;
     for (auto it = streams.begin(); it != streams.end();) {
