@@ -332,10 +332,9 @@ struct Listener::Net {
     void on_accept(Listener& owner, Loop& loop, boost::asio::ip::tcp::socket socket);
 
     std::vector<std::unique_ptr<Loop>> loops;
-    // One listening socket, on the first loop (which also serves the
-    // director's console): connections are taken in the order they came,
-    // which the oldest-first crowding relies on, and dealt to the loops in
-    // turn. Sockets of their own for each loop sharing the port would
+    // One listening socket, on the first loop: connections are taken in
+    // the order they came, which the oldest-first crowding relies on, and
+    // dealt to the loops in turn. Sockets of their own for each loop sharing the port would
     // spread the accepting too, but lose that order and let a second
     // server share the address unnoticed.
     boost::asio::ip::tcp::acceptor acceptor;
@@ -362,10 +361,6 @@ Listener::Listener(BatchFn on_batch, RequestLog& log, ListenerOptions options)
       log_(log),
       options_(std::move(options)),
       net_(std::make_unique<Net>(loop_threads(options_.threads))) {}
-
-boost::asio::io_context& Listener::context() {
-    return net_->loops.front()->io;
-}
 
 Listener::~Listener() = default;
 

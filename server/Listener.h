@@ -16,10 +16,6 @@
 #include "server/RequestHandler.h"
 #include "server/RequestLog.h"
 
-namespace boost::asio {
-class io_context;
-}
-
 namespace server {
 
 struct ListenerOptions {
@@ -100,9 +96,6 @@ public:
     void stop();
 
     int connections() const { return connections_.load(); }
-
-    // The loop that run() runs: the director's console serves on it too.
-    boost::asio::io_context& context();
 
 private:
     class Connection;
