@@ -25,7 +25,8 @@
 //                 [SCORING_SERVER]
 //
 // --crowd slow or streams leaves the other half of the crowd out, to tell
-// what each half costs; --crowd-only measures part 2's crowd alone.
+// what each half costs; --crowd-only runs the crowd (2. above) without
+// the two floods.
 //
 // Without an argument it runs this build's server; any scoring-server
 // taking --event, --db, --listen and --http can be measured the same way.
