@@ -259,7 +259,9 @@ bool HelloWorld::Send_HistoryList_Sure() {
 }
 
 bool HelloWorld::Send_Bid(int boardNum, char bid, bool alert, std::string bidsBefore) {
-    if (!m_socket.is_open() && !Connect_to_wyServer()) return false;
+    if (!m_socket.is_open() &&
+        !m_requests.connect(m_setting.get_strServerIP(), kServerPort, RequestCycle::Next::Send))
+        return false;
     CommMsg_kk msg(msg::kBid);
     BuildCommMsg_recorderBaseData(&msg, "", 0);
     JsonFunc_std::Add_int_(&msg, key::kBoardNum, boardNum);

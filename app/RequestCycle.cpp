@@ -203,15 +203,15 @@ int RequestCycle::awaited() const {
     return awaited(socket_.current_connection_tag(), util::Clock::now());
 }
 
-bool RequestCycle::connect(const std::string& address, int port) {
-    return open(address, port, false);
+bool RequestCycle::connect(const std::string& address, int port, Next next) {
+    return open(address, port, next == Next::Send);
 }
 
 bool RequestCycle::open(const std::string& address, int port, bool read_after_send) {
     close();
     if (socket_.connectServer1(
             address, port,
-            read_after_send ? Socket_wy::Reading::AfterFirstSend : Socket_wy::Reading::AtConnect)) {
+            read_after_send ? Socket_wy::Reading::AfterHold : Socket_wy::Reading::AtConnect)) {
         // Older connections' answers are stale from here on.
         const std::int64_t current = socket_.current_connection_tag();
         entries_.erase(std::remove_if(entries_.begin(), entries_.end(),

@@ -51,9 +51,12 @@ public:
     RequestCycle(const RequestCycle&) = delete;
     RequestCycle& operator=(const RequestCycle&) = delete;
 
+    // What follows a connect: waiting for whatever the server sends, or a
+    // request at once (its answer is then read as a sent request's is).
+    enum class Next { Listen, Send };
     // Closes what is open and connects; false (and the host told) when no
     // connection could be made.
-    bool connect(const std::string& address, int port);
+    bool connect(const std::string& address, int port, Next next = Next::Listen);
     // Gives the connection up: what it still owed is forgotten, and its
     // answers arriving later are stale.
     void close();
@@ -111,7 +114,8 @@ private:
     void close_socket();
     void set_listening(bool on);
     // connect(), with the receive thread started at once or, for a
-    // connection opened to send a request, once the request has left.
+    // connection opened to send a request, only if the loop's hold for its
+    // answers ends with the connection still open.
     bool open(const std::string& address, int port, bool read_after_send);
 
     Socket_wy& socket_;

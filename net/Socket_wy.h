@@ -10,6 +10,7 @@
 #include "engine/base/TcpClientSocket.h"
 
 class CommMsg_base;
+class RecvRemain_buffer_wy;
 
 // The connection to the scoring server. Each successful connect starts one
 // detached receive thread that cuts packets out of the stream and posts each
@@ -35,10 +36,15 @@ public:
     Socket_wy();
     ~Socket_wy() override;
 
-    // When the receive thread of a new connection starts: at once, or once
+    // When the receive thread of a new connection starts: at once; once
     // the first request has left, so that the server is already at work
-    // while the thread is being made (the answer waits in the kernel).
-    enum class Reading { AtConnect, AfterFirstSend };
+    // while the thread is being made (the answer waits in the kernel); or
+    // only once the UI loop stops holding a frame for the answers of the
+    // requests sent on it. Until then the UI thread reads them itself
+    // (through UiThreadQueue's awaited answer), posting them as the
+    // receive thread would, and a connection whose answers all came in the
+    // hold is closed without a thread ever being made for it.
+    enum class Reading { AtConnect, AfterFirstSend, AfterHold };
     bool connectServer1(std::string address, int port, Reading reading = Reading::AtConnect);
     // Frames and sends `msg`; on failure posts message -1 from this thread
     // and returns false. A failure to start a connection's receive thread
@@ -66,12 +72,22 @@ public:
     };
 
 private:
-    // Starts the detached receive thread of the connection just opened.
-    bool _ThreadStart_receive_cpp11();
+    class HeldReader;
+
+    // Starts the detached receive thread of the current connection, which
+    // goes on from the bytes already in `pending` (none when null).
+    bool _ThreadStart_receive_cpp11(std::unique_ptr<RecvRemain_buffer_wy> pending = nullptr);
     static void _Thread_receiveSocket(engine::TcpClientSocket::Reader reader,
+                                      std::unique_ptr<RecvRemain_buffer_wy> pending,
                                       std::shared_ptr<SharedState> state, std::int64_t tag);
+    // The UI thread stopped reading the current connection.
+    void read_after_hold(HeldReader* held, std::unique_ptr<RecvRemain_buffer_wy> pending);
+    void drop_held_reader();
 
     std::shared_ptr<SharedState> state_;
+    Reading reading_mode_ = Reading::AtConnect;
     // The current connection's receive thread was started.
     bool reading_ = false;
+    // Reads the current connection on the UI thread until the hold ends.
+    std::shared_ptr<HeldReader> held_;
 };

@@ -53,7 +53,9 @@ RequestHandler::RequestHandler(const EventConfig& event, Storage& storage)
 HandledRequest RequestHandler::handle(const CommMsg_kk& request, const std::string& peer) {
     std::vector<HandledRequest> answers = handle_batch({{&request, peer}});
     await_durable({&answers.front()});
-    return std::move(answers.front());
+    HandledRequest out = std::move(answers.front());
+    out.answer.settle_written();
+    return out;
 }
 
 bool RequestHandler::reads_only(int message) {
@@ -481,9 +483,10 @@ void RequestHandler::fill_board_list(Context& c, CommMsg_kk& answer) {
         list.strPlayerName_e = l->east;
         list.strPlayerName_w = l->west;
     }
-    Json::Value record;
-    list.Data_x_Json(&record, true);
-    JsonFunc_std::AddItem_JsonValue(&answer, key::kRecord, std::move(record));
+    // Written as text: built as a tree, a round's list of boards cost more
+    // than the rest of the request that asked for it.
+    std::string record;
+    if (list.append_compact(&record)) answer.put_written(key::kRecord, std::move(record));
     JsonFunc_std::Add_str_(&answer, key::kSubtitle,
                            round->name + " - " + ServerTexts::table_text(*table, c.language));
     JsonFunc_std::Add_str_(&answer, key::kHomeTeam, side_name(seating->ns_team, c.language));

@@ -32,7 +32,9 @@ struct IncomingRequest {
 enum class Outcome { Accepted, Refused, StorageFailed };
 
 // What one request produced: the answer to send, its outcome, and what the
-// log says about it (never the TD password or the join code).
+// log says about it (never the TD password or the join code). Out of a batch
+// or a read, the answer may hold members written as text
+// (CommMsg_base::written), for sending; handle() settles them into its tree.
 struct HandledRequest {
     CommMsg_kk answer{0};
     int message = 0;

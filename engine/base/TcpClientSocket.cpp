@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -26,11 +27,13 @@ private:
 
 namespace {
 
-int read_fd(int fd, char* data, int n) {
+int read_fd(int fd, char* data, int n, int flags = 0) {
     if (data == nullptr || n <= 0) return -1;
     for (;;) {
-        ssize_t r = ::recv(fd, data, static_cast<size_t>(n), 0);
+        ssize_t r = ::recv(fd, data, static_cast<size_t>(n), flags);
         if (r >= 0) return static_cast<int>(r);
+        if ((flags & MSG_DONTWAIT) != 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return TcpClientSocket::Reader::kNothingYet;
         if (errno != EINTR) return -1;
     }
 }
@@ -50,6 +53,21 @@ int open_stream_socket() {
 int TcpClientSocket::Reader::read(char* data, int n) const {
     if (descriptor_ == nullptr) return -1;
     return read_fd(descriptor_->fd(), data, n);
+}
+
+int TcpClientSocket::Reader::read_now(char* data, int n) const {
+    if (descriptor_ == nullptr) return -1;
+    return read_fd(descriptor_->fd(), data, n, MSG_DONTWAIT);
+}
+
+bool TcpClientSocket::Reader::wait_readable(int timeout_ms) const {
+    if (descriptor_ == nullptr) return true;
+    pollfd p{};
+    p.fd = descriptor_->fd();
+    p.events = POLLIN;
+    // An interrupted wait counts as ready: the read that follows does not
+    // block and says what is there.
+    return ::poll(&p, 1, timeout_ms < 0 ? 0 : timeout_ms) != 0;
 }
 
 void TcpClientSocket::Reader::shutdown() const {

@@ -24,6 +24,14 @@ public:
         // Up to n bytes: the count read, 0 when the connection is closed or
         // shut down, -1 on an error.
         int read(char* data, int n) const;
+        // What read_now gives when the connection is open and has no byte
+        // waiting.
+        static constexpr int kNothingYet = -2;
+        // As read, but never waits: kNothingYet when nothing has come.
+        int read_now(char* data, int n) const;
+        // Waits at most `timeout_ms` (0: not at all) until a read would not
+        // block (bytes, the end of the connection or an error are there).
+        bool wait_readable(int timeout_ms) const;
         // Shuts both directions down; a blocked read wakes up with 0.
         void shutdown() const;
         bool valid() const { return descriptor_ != nullptr; }

@@ -45,9 +45,20 @@ bool UiThreadQueue::empty() const {
     return pending_.empty();
 }
 
-void UiThreadQueue::expect_post(std::chrono::steady_clock::time_point deadline) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    expected_ = deadline;
+void UiThreadQueue::expect_post(std::chrono::steady_clock::time_point deadline,
+                                std::shared_ptr<AwaitedAnswer> reader) {
+    std::shared_ptr<AwaitedAnswer> replaced;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        expected_ = deadline;
+        if (reader != reader_) {
+            replaced = std::move(reader_);
+            reader_ = std::move(reader);
+        }
+    }
+    // A reader replaced while its answer was still owed must not leave it
+    // unread.
+    if (replaced) replaced->hand_off();
 }
 
 void UiThreadQueue::cancel_expected_post() {
@@ -59,6 +70,31 @@ std::optional<std::chrono::steady_clock::time_point> UiThreadQueue::expected_pos
     std::lock_guard<std::mutex> lock(mutex_);
     if (expected_ && *expected_ <= std::chrono::steady_clock::now()) return std::nullopt;
     return expected_;
+}
+
+std::shared_ptr<AwaitedAnswer> UiThreadQueue::awaited_answer(
+    std::chrono::steady_clock::time_point* deadline) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!reader_ || !expected_ || *expected_ <= std::chrono::steady_clock::now()) return nullptr;
+    if (deadline != nullptr) *deadline = *expected_;
+    return reader_;
+}
+
+void UiThreadQueue::settle_awaited_answer() {
+    std::shared_ptr<AwaitedAnswer> done;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!reader_ || (expected_ && *expected_ > std::chrono::steady_clock::now())) return;
+        done = std::move(reader_);
+    }
+    // Outside the lock: handing off starts a thread, which may post.
+    done->hand_off();
+}
+
+void UiThreadQueue::forget_awaited_answer(const AwaitedAnswer* reader) {
+    std::shared_ptr<AwaitedAnswer> gone;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (reader_.get() == reader) gone = std::move(reader_);
 }
 
 void UiThreadQueue::set_wake(std::function<void()> wake) {

@@ -87,6 +87,9 @@ bool Director::init_sdl() {
     auto gate = std::make_shared<WakeGate>();
     wake_gate_ = gate;
     UiThreadQueue::instance().set_wake([wake_type, sem, gate] {
+        // The UI thread drains after it posts, before it waits again: a wake
+        // from it would only cut its next wait short.
+        if (std::this_thread::get_id() == g_ui_thread) return;
         std::lock_guard<std::mutex> lock(gate->mutex);
         if (!gate->open) return;
         SDL_Event e{};
@@ -188,6 +191,20 @@ void Director::wait_for_work(int max_wait_ms) {
         if (auto gap = scheduler_.time_until_next())
             bound((duration_cast<microseconds>(*gap).count() + 999) / 1000);
     }
+    steady_clock::time_point until;
+    if (const std::shared_ptr<AwaitedAnswer> answer =
+            UiThreadQueue::instance().awaited_answer(&until)) {
+        // The answer wakes this thread itself, as a plain client's read
+        // would, instead of a receive thread that then wakes this one. The
+        // wait ends with the hold (a fraction of a frame) or the next timer,
+        // so a slow server keeps neither waiting. An input event or another
+        // thread's post that comes meanwhile waits for its end; the frame
+        // that would show it is held for the answer anyway.
+        if (timeout >= 0) until = std::min(until, steady_clock::now() + milliseconds(timeout));
+        answer->wait_on_ui_thread(until);
+        SDL_PumpEvents();
+        return;
+    }
     if (timeout == 0) {
         SDL_PumpEvents();
         return;
@@ -229,6 +246,9 @@ void Director::step(int max_wait_ms) {
         }
         if (!prefetch_names_.empty() && frames_drawn_ > 0) start_prefetch();
     }
+    // After the frame: a connection that outlived its hold gets its reading
+    // thread only once the frame that did not wait for it is out.
+    UiThreadQueue::instance().settle_awaited_answer();
     AutoreleasePool::drain();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "engine/scene/GpuTexture.h"
 
@@ -267,50 +268,72 @@ bool Renderer::draw_pre_turned(SDL_Texture* texture, const AffineTransform& t, c
 }
 
 SDL_Texture* Renderer::make_turned(SDL_Texture* texture, bool clockwise, int tw, int th) {
+    // The pixels are read back through a target of the texture's own size:
+    // a copy at 1:1 is exact, where drawing the turn as triangles sampled
+    // each pixel's centre and dropped the last row and column. The turn
+    // itself is then a transpose on the CPU, cheaper than any draw of it.
+    const std::size_t w = static_cast<std::size_t>(tw), h = static_cast<std::size_t>(th);
+    // Left uninitialised: every pixel is written before it is read.
+    std::unique_ptr<Uint32[]> flat(new Uint32[w * h]);
+    if (!read_pixels(texture, tw, th, flat.get())) return nullptr;
+    std::unique_ptr<Uint32[]> turned_px(new Uint32[w * h]);
+    // In tiles, so that the column writes of a large picture stay in the
+    // cache instead of touching a new line for every pixel.
+    constexpr std::size_t kTile = 16;
+    for (std::size_t y0 = 0; y0 < h; y0 += kTile) {
+        const std::size_t y1 = std::min(h, y0 + kTile);
+        for (std::size_t x0 = 0; x0 < w; x0 += kTile) {
+            const std::size_t x1 = std::min(w, x0 + kTile);
+            for (std::size_t y = y0; y < y1; ++y) {
+                const Uint32* row = flat.get() + y * w;
+                // The turned copy is `h` pixels wide: clockwise the source's
+                // top row becomes its right column, counter-clockwise its
+                // left one.
+                for (std::size_t x = x0; x < x1; ++x)
+                    turned_px[clockwise ? x * h + (h - 1 - y) : (w - 1 - x) * h + y] = row[x];
+            }
+        }
+    }
     SDL_Texture* turned =
-        SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, th, tw);
+        SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, th, tw);
     if (turned == nullptr) return nullptr;
-    SDL_Texture* previous = SDL_GetRenderTarget(sdl_);
-    if (SDL_SetRenderTarget(sdl_, turned) != 0) {
+    if (SDL_UpdateTexture(turned, nullptr, turned_px.get(), th * 4) != 0) {
         SDL_DestroyTexture(turned);
         return nullptr;
     }
-    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 0);
-    SDL_RenderClear(sdl_);
-    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-    SDL_GetTextureBlendMode(texture, &blend);
-    // Copied as it is, alpha included, not blended onto the clear.
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
-    const float w = static_cast<float>(th), h = static_cast<float>(tw);
-    // The source's corners TL, TR, BR, BL and where they go.
-    const SDL_FPoint to_cw[4] = {{w, 0}, {w, h}, {0, h}, {0, 0}};
-    const SDL_FPoint to_ccw[4] = {{0, h}, {0, 0}, {w, 0}, {w, h}};
-    const SDL_FPoint uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    const SDL_Color white{255, 255, 255, 255};
-    SDL_Vertex v[6];
-    for (int i = 0; i < 4; ++i) v[i] = SDL_Vertex{clockwise ? to_cw[i] : to_ccw[i], white, uv[i]};
-    // A quarter-turned rectangle is the one shape SDL blits, and its blit
-    // garbles textures with an odd side: each triangle is cut into three
-    // around its centroid, which SDL never takes for a rectangle.
-    auto centroid = [&v, white](int a, int b, int c) {
-        return SDL_Vertex{{(v[a].position.x + v[b].position.x + v[c].position.x) / 3,
-                           (v[a].position.y + v[b].position.y + v[c].position.y) / 3},
-                          white,
-                          {(v[a].tex_coord.x + v[b].tex_coord.x + v[c].tex_coord.x) / 3,
-                           (v[a].tex_coord.y + v[b].tex_coord.y + v[c].tex_coord.y) / 3}};
-    };
-    v[4] = centroid(0, 1, 2);
-    v[5] = centroid(0, 2, 3);
-    static const int kCut[18] = {0, 1, 4, 1, 2, 4, 2, 0, 4, 0, 2, 5, 2, 3, 5, 3, 0, 5};
-    SDL_RenderGeometry(sdl_, texture, v, 6, kCut, 18);
-    SDL_SetTextureBlendMode(texture, blend);
-    SDL_SetRenderTarget(sdl_, previous);
-    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
     SDL_SetTextureBlendMode(turned, SDL_BLENDMODE_BLEND);
+    return turned;
+}
+
+bool Renderer::read_pixels(SDL_Texture* texture, int tw, int th, Uint32* out) {
+    SDL_Texture* target =
+        SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, tw, th);
+    if (target == nullptr) return false;
+    SDL_Texture* previous = SDL_GetRenderTarget(sdl_);
+    bool ok = SDL_SetRenderTarget(sdl_, target) == 0;
+    if (ok) {
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        Uint8 r = 255, g = 255, b = 255, a = 255;
+        SDL_GetTextureBlendMode(texture, &blend);
+        SDL_GetTextureColorMod(texture, &r, &g, &b);
+        SDL_GetTextureAlphaMod(texture, &a);
+        // Copied as it is, alpha included, over the whole target: not
+        // blended onto what the new target held, nor tinted by what its last
+        // draw left set.
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+        ok = SDL_RenderCopy(sdl_, texture, nullptr, nullptr) == 0 &&
+             SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, out, tw * 4) == 0;
+        SDL_SetTextureBlendMode(texture, blend);
+        SDL_SetTextureColorMod(texture, r, g, b);
+        SDL_SetTextureAlphaMod(texture, a);
+    }
+    SDL_SetRenderTarget(sdl_, previous);
+    SDL_DestroyTexture(target);
     // A change of target resets the clip.
     apply_clip();
-    return turned;
+    return ok;
 }
 
 }  // namespace engine

@@ -81,6 +81,9 @@ private:
     bool draw_pre_turned(SDL_Texture* texture, const AffineTransform& t, const Rect& local,
                          const Rect& source, Color4B tint, int tw, int th);
     SDL_Texture* make_turned(SDL_Texture* texture, bool clockwise, int tw, int th);
+    // The texture's pixels as ARGB8888, `tw` to a row; false when they
+    // cannot be read back.
+    bool read_pixels(SDL_Texture* texture, int tw, int th, Uint32* out);
     void record(SDL_Texture* texture, const AffineTransform& t, const Rect& local,
                 const SDL_Rect& source, Color4B color);
 

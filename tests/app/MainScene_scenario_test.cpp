@@ -1,6 +1,9 @@
 // The main scene against a scripted peer: joining, the board list, the
 // menu, the request cycle and its failures.
+#include <chrono>
 #include <climits>
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <sstream>
 
@@ -418,6 +421,32 @@ TEST_F(MainScene, AServerThatNeverAnswersIsGivenUpAndTheNextRequestGoesThrough) 
     ASSERT_TRUE(scene()->Send_getBoardNumList(false, false));
     ASSERT_TRUE(run_until([&] { return scene()->board_buttons().size() == 1; }));
     EXPECT_EQ(peer().connections_accepted(), 2);
+}
+
+TEST_F(MainScene, AnAnswerSlowerThanTheFramesHoldKeepsNothingWaitingAndIsShownWhenItComes) {
+    start();
+    std::mutex m;
+    std::condition_variable released;
+    bool release = false;
+    const std::string answer = ScriptedPeer::packet(board_list_answer({{1, true}, {2, true}}));
+    peer().set_responder([&](const Json::Value&) {
+        std::unique_lock<std::mutex> lock(m);
+        released.wait_for(lock, std::chrono::seconds(20), [&] { return release; });
+        return ScriptedPeer::Reply{answer, false};
+    });
+    ASSERT_TRUE(tap(scene()->getButton_Refresh_()));
+    // The loop goes on without the answer: once its hold is over the
+    // connection is read by a thread of its own.
+    ASSERT_TRUE(run_until([&] { return scene()->socket().receive_threads() == 1; }));
+    EXPECT_TRUE(scene()->board_buttons().empty());
+    EXPECT_EQ(scene()->pending_answers(), 1);
+    {
+        std::lock_guard<std::mutex> lock(m);
+        release = true;
+    }
+    released.notify_all();
+    ASSERT_TRUE(run_until(
+        [&] { return scene()->board_buttons().size() == 2 && !scene()->socket().is_open(); }));
 }
 
 TEST_F(MainScene, AnAnswerOnAConnectionClosedByTheBackgroundIsDropped) {

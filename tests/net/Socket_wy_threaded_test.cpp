@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/base/NotificationCenter.h"
+#include "engine/base/UiThreadQueue.h"
 #include "net/CommMsg_kk.h"
 #include "net/JsonFunc_std.h"
 #include "net/LoopbackServer.h"
@@ -273,6 +277,134 @@ TEST(SocketWy, AConnectionReadAfterItsFirstSendGetsAnAnswerThatCameBefore) {
     c.server.close_connection(c.peer);
     ASSERT_TRUE(inbox.wait_for(2));
     EXPECT_EQ(inbox.id(1), -1);
+}
+
+// The UI loop's part while it holds a frame for an answer: it waits on the
+// answer itself until `n` messages are in or the hold is over.
+void hold_until(SocketInbox& inbox, std::size_t n) {
+    std::chrono::steady_clock::time_point until;
+    while (inbox.count() < n) {
+        const auto answer = engine::UiThreadQueue::instance().awaited_answer(&until);
+        if (!answer) return;
+        answer->wait_on_ui_thread(until);
+    }
+}
+
+// A connection read in the UI loop's hold, with its first request sent.
+struct Held : Connected {
+    using Connected::Connected;
+    bool open_and_send(std::size_t* request_bytes = nullptr) {
+        if (!server.listening() ||
+            !socket.connectServer1(server.address(), kPort, Socket_wy::Reading::AfterHold))
+            return false;
+        peer = server.accept_one();
+        CommMsg_kk request(151);
+        SendRcvBinary_onePacket_wy framed;
+        framed.Put_CommMessage(&request);
+        if (request_bytes != nullptr) *request_bytes = framed.m_buffer.m_iLen;
+        return peer >= 0 && socket.send_wy(&request) &&
+               server.read_bytes(peer, framed.m_buffer.m_iLen).size() ==
+                   static_cast<std::size_t>(framed.m_buffer.m_iLen);
+    }
+};
+
+TEST(SocketWy, WhatComesInTheHoldIsReadOnTheWaitingThreadWithoutAReceiveThread) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool close;
+        std::vector<int> ids;
+    };
+    const Case cases[] = {
+        {"an answer and a note in one burst",
+         packet_of(151, 1) + packet_of(999, 1),
+         false,
+         {151, 999}},
+        {"an answer, then the peer closes", packet_of(151, 1), true, {151, -1}},
+        {"an answer, then a total no packet has",
+         packet_of(151, 1) + make_header(0, 0) + std::string(16, '{'),
+         false,
+         {151, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SocketInbox inbox;
+        Held h(loopback_address());
+        ASSERT_TRUE(h.open_and_send());
+        ASSERT_TRUE(h.server.write_all(h.peer, c.bytes));
+        if (c.close) h.server.close_connection(h.peer);
+        hold_until(inbox, c.ids.size());
+        ASSERT_EQ(inbox.count(), c.ids.size());
+        for (std::size_t i = 0; i < c.ids.size(); ++i) {
+            EXPECT_EQ(inbox.id(i), c.ids[i]);
+            EXPECT_EQ(inbox.thread(i), std::this_thread::get_id());
+            EXPECT_EQ(inbox.tag(i), h.socket.current_connection_tag());
+        }
+        EXPECT_EQ(h.socket.receive_threads(), 0);
+        // Closed after its answers, the connection never had a thread, and
+        // nothing reads it any more.
+        h.socket.closeSocket_wy();
+        EXPECT_EQ(engine::UiThreadQueue::instance().awaited_answer(), nullptr);
+        engine::UiThreadQueue::instance().settle_awaited_answer();
+        EXPECT_EQ(h.socket.receive_threads(), 0);
+        EXPECT_EQ(inbox.count(), c.ids.size());
+    }
+}
+
+TEST(SocketWy, ASlowAnswerEndsTheWaitWithItsHoldAndGoesOnWithAReceiveThread) {
+    SocketInbox inbox;
+    Held h(loopback_address());
+    std::size_t request_bytes = 0;
+    ASSERT_TRUE(h.open_and_send(&request_bytes));
+    const std::string answer = packet_of(151, 7);
+    // Half of it, the header included, is read in the hold.
+    ASSERT_TRUE(h.server.write_all(h.peer, answer.substr(0, answer.size() / 2)));
+    hold_until(inbox, 1);
+    EXPECT_EQ(inbox.count(), 0u);
+    EXPECT_EQ(engine::UiThreadQueue::instance().awaited_answer(), nullptr);
+    EXPECT_EQ(h.socket.receive_threads(), 0);
+    engine::UiThreadQueue::instance().settle_awaited_answer();
+    EXPECT_EQ(h.socket.receive_threads(), 1);
+    ASSERT_TRUE(h.server.write_all(h.peer, answer.substr(answer.size() / 2)));
+    ASSERT_TRUE(inbox.wait_for(1));
+    EXPECT_EQ(inbox.id(0), 151);
+    EXPECT_EQ(board_of(inbox, 0), 7);
+    EXPECT_NE(inbox.thread(0), std::this_thread::get_id());
+    // Once the thread reads, a later request's answer is left to it.
+    CommMsg_kk request(151);
+    ASSERT_TRUE(h.socket.send_wy(&request));
+    EXPECT_EQ(engine::UiThreadQueue::instance().awaited_answer(), nullptr);
+    EXPECT_EQ(h.server.read_bytes(h.peer, request_bytes).size(), request_bytes);
+    ASSERT_TRUE(h.server.write_all(h.peer, packet_of(151, 8)));
+    ASSERT_TRUE(inbox.wait_for(2));
+    EXPECT_EQ(board_of(inbox, 1), 8);
+    EXPECT_EQ(h.socket.receive_threads(), 1);
+}
+
+TEST(SocketWy, APeerThatNeverPausesDoesNotKeepTheWaitPastItsHold) {
+    SocketInbox inbox;
+    // Each post takes a while, so that the peer outruns the reader and
+    // there is always more to read.
+    inbox.set_hook([](CommMsg_kk*) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+    Held h(loopback_address());
+    ASSERT_TRUE(h.open_and_send());
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
+    std::thread flood([&] {
+        std::string burst;
+        for (int i = 0; i < 64; ++i) burst += packet_of(151, i);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!stop && std::chrono::steady_clock::now() < end &&
+               h.server.write_all(h.peer, burst)) {
+        }
+        finished = true;
+    });
+    hold_until(inbox, static_cast<std::size_t>(-1));
+    EXPECT_FALSE(finished);
+    EXPECT_GT(inbox.count(), 0u);
+    stop = true;
+    h.socket.closeSocket_wy();
+    flood.join();
 }
 
 TEST(SocketWy, SendOnAClosedSocketPostsMinusOne) {

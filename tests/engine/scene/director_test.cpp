@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <thread>
 
 #include "engine/base/UiThreadQueue.h"
@@ -323,6 +325,93 @@ TEST_F(DirectorTest, TouchFrameIsDrawnWhenTheAnswerDoesNotComeByItsDeadline) {
     while (d.frames_drawn() == frames && std::chrono::steady_clock::now() < give_up) d.step(1000);
     EXPECT_EQ(d.frames_drawn(), frames + 1);
     EXPECT_FALSE(UiThreadQueue::instance().expected_post().has_value());
+    d.set_animation_interval(1.0 / 60);
+}
+
+// An answer the UI thread reads itself, standing in for a connection: its
+// wait posts the answer at once or, for a slow server, sleeps out the time
+// it is given, as a poll would.
+class HeldAnswer : public AwaitedAnswer {
+public:
+    explicit HeldAnswer(std::function<void()> answer) : answer_(std::move(answer)) {}
+    void wait_on_ui_thread(std::chrono::steady_clock::time_point until) override {
+        ++waits;
+        waited_until = until;
+        on_ui_thread = Director::instance().on_ui_thread();
+        if (answer_) {
+            UiThreadQueue::instance().post(std::move(answer_));
+            answer_ = nullptr;
+        } else {
+            std::this_thread::sleep_until(until);
+        }
+    }
+    void hand_off() override {
+        ++hand_offs;
+        frames_at_hand_off = Director::instance().frames_drawn();
+    }
+    int waits = 0;
+    int hand_offs = 0;
+    bool on_ui_thread = false;
+    std::chrono::steady_clock::time_point waited_until{};
+    std::uint64_t frames_at_hand_off = 0;
+
+private:
+    std::function<void()> answer_;
+};
+
+TEST_F(DirectorTest, TheUiThreadReadsTheAnswerItHoldsAFrameForAndHandsItsReaderOffAfter) {
+    Director& d = Director::instance();
+    Swatch* s = drawn_without_slots();
+    struct Case {
+        const char* what;
+        bool answers;
+        std::chrono::milliseconds hold;
+    };
+    const Case cases[] = {
+        {"the answer comes in the hold", true, std::chrono::seconds(30)},
+        {"a slow server: the hold runs out", false, std::chrono::milliseconds(30)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto frames = d.frames_drawn();
+        auto answer = std::make_shared<HeldAnswer>(
+            c.answers ? std::function<void()>([s] { s->set_opacity(100); }) : nullptr);
+        const auto deadline = std::chrono::steady_clock::now() + c.hold;
+        UiThreadQueue::instance().expect_post(deadline, answer);
+        s->set_position(4, 4);  // the button's release
+        s->set_opacity(255);
+        d.step(0);
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (d.frames_drawn() == frames && std::chrono::steady_clock::now() < give_up)
+            d.step(10000);
+        EXPECT_EQ(d.frames_drawn(), frames + 1);
+        EXPECT_EQ(s->get_opacity(), c.answers ? 100 : 255);
+        EXPECT_GE(answer->waits, 1);
+        EXPECT_TRUE(answer->on_ui_thread);
+        // The loop never waits on the answer past its hold.
+        EXPECT_LE(answer->waited_until, deadline);
+        // Its reading goes elsewhere once, and only after the frame is out.
+        EXPECT_EQ(answer->hand_offs, 1);
+        EXPECT_EQ(answer->frames_at_hand_off, frames + 1);
+        EXPECT_EQ(UiThreadQueue::instance().awaited_answer(), nullptr);
+    }
+    d.set_animation_interval(1.0 / 60);
+}
+
+TEST_F(DirectorTest, AForgottenAwaitedAnswerIsNeitherWaitedOnNorHandedOff) {
+    Director& d = Director::instance();
+    Swatch* s = drawn_without_slots();
+    const auto frames = d.frames_drawn();
+    auto answer = std::make_shared<HeldAnswer>(nullptr);
+    UiThreadQueue::instance().expect_post(
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(30), answer);
+    UiThreadQueue::instance().forget_awaited_answer(answer.get());
+    s->set_position(4, 4);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (d.frames_drawn() == frames && std::chrono::steady_clock::now() < give_up) d.step(1000);
+    EXPECT_EQ(d.frames_drawn(), frames + 1);
+    EXPECT_EQ(answer->waits, 0);
+    EXPECT_EQ(answer->hand_offs, 0);
     d.set_animation_interval(1.0 / 60);
 }
 

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/scene/Button.h"
 #include "engine/scene/CheckBox.h"
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/EditBox.h"
+#include "engine/scene/GpuTexture.h"
 #include "engine/scene/Label.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Layout.h"
@@ -176,66 +178,122 @@ TEST_F(BasicNodesTest, ModalLayoutCatchesTouchesAnywhere) {
     EXPECT_EQ(below.size(), 2u);
 }
 
-// Quarter turns are drawn from a copy turned once; the picture must be what
-// the triangles drew, odd sides included (SDL's own quarter-turned blit
-// garbles those), within the rounding of a second nearest-pixel sampling.
-TEST_F(BasicNodesTest, QuarterTurnedTextAndPicturesLookAsWhenDrawnAsTriangles) {
+// Quarter turns are drawn from a copy turned once; the picture must be the
+// unturned one's pixels, transposed, odd sides included: SDL's own
+// quarter-turned blit garbles those, and its triangles drop the last row
+// and column and repeat others.
+TEST_F(BasicNodesTest, QuarterTurnedTextAndPicturesAreTheUnturnedOnesTransposed) {
     if (!widget_test::have_system_font()) GTEST_SKIP() << "fonts-noto-cjk is not installed";
-    scene_->add_child(LayerColor::create(Color4B(30, 60, 90), Size(480, 720)), -1);
+    constexpr int kW = 480, kH = 720;
+    const Color4B background(30, 60, 90);
+    scene_->add_child(LayerColor::create(background, Size(kW, kH)), -1);
+    SDL_Renderer* sdl = Director::instance().get_view()->renderer();
+    auto frame = [&] {
+        draw();
+        std::vector<Uint32> px(kW * kH);
+        SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), kW * 4);
+        return px;
+    };
+    // The output pixels a node covers, rounded as the renderer rounds them.
+    auto covered = [](const Node* n) {
+        const Rect b = n->get_world_bounding_box();
+        const int x0 = static_cast<int>(std::round(b.min_x()));
+        const int x1 = static_cast<int>(std::round(b.max_x()));
+        const int y0 = static_cast<int>(std::round(kH - b.max_y()));
+        const int y1 = static_cast<int>(std::round(kH - b.min_y()));
+        return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+    };
+    const Uint32 bg = 0xFF000000u | background.r << 16 | background.g << 8 | background.b;
     int i = 0;
     for (float rotation : {90.0f, 270.0f, -90.0f}) {
         for (float size : {17.0f, 18.0f, 23.0f}) {
             Label* l = Label::create("北 N 3♠ 叫牌", widget_test::test_font(), size);
             l->set_text_color(Color4B(250, 220, 40));
-            l->set_anchor_point(Point(0.5f, 0.5f));
-            l->set_position(30 + 52 * i, 180);
-            l->set_rotation(rotation);
-            scene_->add_child(l);
             Button* b = Button::create("image/t_nine.png");
             b->set_scale9_enabled(true);
             b->set_content_size(Size(41 + 2 * i, 17 + i));  // odd sides and even ones
-            b->set_anchor_point(Point(0.5f, 0.5f));
-            b->set_position(30 + 52 * i, 480);
-            b->set_rotation(rotation);
             b->set_opacity(200);
-            scene_->add_child(b);
             ++i;
+            for (Node* n : {static_cast<Node*>(l), static_cast<Node*>(b)}) {
+                SCOPED_TRACE(testing::Message()
+                             << rotation << " " << size << (n == l ? " label" : " button"));
+                n->set_anchor_point(Point(0.5f, 0.5f));
+                n->set_position(240.5f, 360);
+                scene_->add_child(n);
+                const std::vector<Uint32> flat = frame();
+                const SDL_Rect f = covered(n);
+                n->set_rotation(rotation);
+                const std::vector<Uint32> turned = frame();
+                const SDL_Rect t = covered(n);
+                n->remove_from_parent();
+                ASSERT_EQ(t.w, f.h);
+                ASSERT_EQ(t.h, f.w);
+                std::vector<Uint32> expected(kW * kH, bg);
+                for (int y = 0; y < f.h; ++y) {
+                    for (int x = 0; x < f.w; ++x) {
+                        const int tx = rotation == 90 ? t.x + f.h - 1 - y : t.x + y;
+                        const int ty = rotation == 90 ? t.y + x : t.y + f.w - 1 - x;
+                        expected[ty * kW + tx] = flat[(f.y + y) * kW + f.x + x];
+                    }
+                }
+                int off = 0;
+                for (std::size_t k = 0; k < expected.size(); ++k) off += expected[k] != turned[k];
+                EXPECT_EQ(off, 0);
+                if (off != 0) shot("quarter_turns_pre_turned");
+            }
         }
     }
-    Renderer* r = Director::instance().renderer();
-    ASSERT_NE(r, nullptr);
-    SDL_Renderer* sdl = Director::instance().get_view()->renderer();
-    auto frame = [&](Renderer::QuarterTurns way) {
-        r->set_quarter_turns(way);
-        draw();
-        std::vector<Uint32> px(480 * 720);
-        SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), 480 * 4);
-        return px;
+}
+
+// A quarter turn moves every pixel and drops or doubles none, on a texture
+// with two odd sides where each pixel has a colour of its own.
+TEST(QuarterTurnTest, TurnedCopyHoldsEveryPixelOfTheTexture) {
+    constexpr int kSide = 20, kW = 5, kH = 7;
+    widget_test::HeadlessCanvas canvas(kSide, kSide);
+    ASSERT_TRUE(canvas.ok());
+    std::vector<Uint32> src(kW * kH);
+    for (std::size_t i = 0; i < src.size(); ++i)
+        src[i] = 0xFF000000u | static_cast<Uint32>((i + 1) * 0x070503u);
+    SDL_Texture* t = SDL_CreateTexture(canvas.renderer(), SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STATIC, kW, kH);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(SDL_UpdateTexture(t, nullptr, src.data(), kW * 4), 0);
+    GpuTexture owned(t);
+    Renderer r(canvas.renderer());
+    struct Case {
+        float degrees;
+        bool clockwise;
     };
-    const std::vector<Uint32> before = frame(Renderer::QuarterTurns::Triangles);
-    const std::vector<Uint32> after = frame(Renderer::QuarterTurns::PreTurned);
-    r->set_quarter_turns(Renderer::QuarterTurns::PreTurned);
-    // A channel that differs by more than a rounding step, and how many
-    // pixels do; text edges may move by one sampling step, not more.
-    std::size_t off = 0;
-    std::vector<Uint32> diff(before.size());
-    for (std::size_t k = 0; k < before.size(); ++k) {
-        int worst = 0;
-        for (int shift : {0, 8, 16})
-            worst = std::max(worst, std::abs(static_cast<int>((before[k] >> shift) & 0xFF) -
-                                             static_cast<int>((after[k] >> shift) & 0xFF)));
-        diff[k] = 0xFF000000u | (worst > 24 ? 0xFF0000u : 0) | static_cast<Uint32>(worst);
-        if (worst > 24) ++off;
-    }
-    const double share = static_cast<double>(off) / static_cast<double>(before.size());
-    if (share > 0.002) {
-        SDL_Surface* img = SDL_CreateRGBSurfaceWithFormatFrom(diff.data(), 480, 720, 32, 480 * 4,
-                                                              SDL_PIXELFORMAT_ARGB8888);
-        const std::string path = widget_test::artifact_dir() + "/quarter_turns_diff.bmp";
-        SDL_SaveBMP(img, path.c_str());
-        SDL_FreeSurface(img);
-        shot("quarter_turns_pre_turned");
-        ADD_FAILURE() << off << " pixels differ; diff in " << path;
+    for (const Case c : {Case{90, true}, Case{270, false}, Case{-90, false}}) {
+        SCOPED_TRACE(c.degrees);
+        canvas.clear(SDL_Color{0, 0, 0, 0});
+        r.set_viewport(Rect(0, 0, kSide, kSide), kSide, kSide);
+        const AffineTransform world = AffineTransform::translation(10, 10) *
+                                      AffineTransform::rotation_cw(c.degrees) *
+                                      AffineTransform::translation(-kW / 2.0f, -kH / 2.0f);
+        r.draw_texture(t, world, Rect(0, 0, kW, kH), Rect(0, 0, kW, kH),
+                       Color4B(255, 255, 255, 255));
+        std::vector<Uint32> out(kSide * kSide);
+        ASSERT_EQ(SDL_RenderReadPixels(canvas.renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                       out.data(), kSide * 4),
+                  0);
+        // The turned picture's top-left corner on the output.
+        int x0 = kSide, y0 = kSide;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                if (out[y * kSide + x] != 0) x0 = std::min(x0, x), y0 = std::min(y0, y);
+        int drawn = 0;
+        for (Uint32 p : out) drawn += p != 0;
+        EXPECT_EQ(drawn, kW * kH);
+        for (int y = 0; y < kW; ++y) {
+            for (int x = 0; x < kH; ++x) {
+                const int sx = c.clockwise ? y : kW - 1 - y;
+                const int sy = c.clockwise ? kH - 1 - x : x;
+                const int ox = x0 + x, oy = y0 + y;
+                ASSERT_TRUE(ox < kSide && oy < kSide);
+                EXPECT_EQ(out[oy * kSide + ox], src[sy * kW + sx]) << x << "," << y;
+            }
+        }
     }
 }
 
