@@ -597,12 +597,13 @@ private:
         const bool negative = take('-');
         const char* digits = at_;
         int n = 0;
-        while (at_ != end_ && *at_ >= '0' && *at_ <= '9' && at_ - digits < 10) {
+        // A tenth digit is left where it is, and continues the token.
+        while (at_ != end_ && *at_ >= '0' && *at_ <= '9' && at_ - digits < 9) {
             n = n * 10 + (*at_ - '0');
             ++at_;
         }
         const std::ptrdiff_t count = at_ - digits;
-        if (count == 0 || count > 9 || (digits[0] == '0' && (count > 1 || negative))) return false;
+        if (count == 0 || (digits[0] == '0' && (count > 1 || negative))) return false;
         if (continues_token(at_)) return false;
         *v = negative ? -n : n;
         return true;
