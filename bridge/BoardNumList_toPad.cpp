@@ -1,5 +1,6 @@
 #include "bridge/BoardNumList_toPad.h"
 
+#include <charconv>
 #include <utility>
 
 #include "net/JsonFunc_std.h"
@@ -36,4 +37,41 @@ void BoardNumList_toPad::Data_x_Json(Json::Value* value, bool save) {
     J::Value_2_json_str(value, 2, strPlayerName_s, save);
     J::Value_2_json_str(value, 3, strPlayerName_e, save);
     J::Value_2_json_str(value, 4, strPlayerName_w, save);
+}
+
+bool BoardNumList_toPad::append_compact(std::string* out) const {
+    // Members in jsoncpp's order of names: "1" to "4", then "V_".
+    const std::string* names[] = {&strPlayerName_n, &strPlayerName_s, &strPlayerName_e,
+                                  &strPlayerName_w};
+    bool any = false;
+    auto open_member = [&](const char* name) {
+        out->push_back(any ? ',' : '{');
+        any = true;
+        out->append(name);
+    };
+    static const char* const kNameKeys[] = {"\"1\":", "\"2\":", "\"3\":", "\"4\":"};
+    for (int i = 0; i < 4; ++i) {
+        if (names[i]->empty()) continue;
+        open_member(kNameKeys[i]);
+        JsonFunc_std::append_compact_text(*names[i], out);
+    }
+    if (!m_vecBoardNum.empty()) {
+        static const std::string kBoardsMember = "\"" + kBoardsKey + "\":[";
+        open_member(kBoardsMember.c_str());
+        char digits[16];
+        for (std::size_t i = 0; i < m_vecBoardNum.size(); ++i) {
+            const auto& [board, enabled] = m_vecBoardNum[i];
+            if (i > 0) out->push_back(',');
+            out->push_back('{');
+            if (board != 0) {
+                out->append("\"7\":");
+                out->append(digits, std::to_chars(digits, digits + sizeof digits, board).ptr);
+            }
+            if (enabled) out->append(board != 0 ? ",\"9\":1" : "\"9\":1");
+            out->push_back('}');
+        }
+        out->push_back(']');
+    }
+    if (any) out->push_back('}');
+    return any;
 }

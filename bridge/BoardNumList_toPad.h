@@ -15,6 +15,11 @@ public:
     BoardNumList_toPad& operator=(const BoardNumList_toPad& other) = default;
 
     void Data_x_Json(Json::Value* value, bool save);
+    // What Data_x_Json(save) makes, appended to `out` as compact JSON text
+    // without building it (the scoring server sends a list of every board
+    // of the round after each result); false, with nothing appended, when
+    // that record is null (no boards and no names).
+    bool append_compact(std::string* out) const;
 
     virtual std::string get_strPlayerName_n() const { return strPlayerName_n; }
     virtual void set_strPlayerName_n(const std::string& v) { strPlayerName_n = v; }

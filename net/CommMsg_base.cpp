@@ -13,7 +13,8 @@ CommMsg_base::CommMsg_base(int id) : Json::Value(Json::objectValue) {
 
 CommMsg_base::CommMsg_base(const CommMsg_base& other)
     : Json::Value(static_cast<const Json::Value&>(other)),
-      m_iConnectionTag(other.m_iConnectionTag) {
+      m_iConnectionTag(other.m_iConnectionTag),
+      m_written(other.m_written) {
     if (other.m_iBinaryLen > 0 && other.m_pBinary != nullptr)
         push_BinaryData(other.m_pBinary, other.m_iBinaryLen);
 }
@@ -25,6 +26,7 @@ CommMsg_base& CommMsg_base::operator=(const CommMsg_base& other) {
     if (other.m_iBinaryLen > 0 && other.m_pBinary != nullptr)
         push_BinaryData(other.m_pBinary, other.m_iBinaryLen);
     m_iConnectionTag = other.m_iConnectionTag;
+    m_written = other.m_written;
     return *this;
 }
 
@@ -32,7 +34,8 @@ CommMsg_base::CommMsg_base(CommMsg_base&& other) noexcept
     : Json::Value(static_cast<Json::Value&&>(other)),
       m_pBinary(other.m_pBinary),
       m_iBinaryLen(other.m_iBinaryLen),
-      m_iConnectionTag(other.m_iConnectionTag) {
+      m_iConnectionTag(other.m_iConnectionTag),
+      m_written(std::move(other.m_written)) {
     other.m_pBinary = nullptr;
     other.m_iBinaryLen = 0;
 }
@@ -44,6 +47,7 @@ CommMsg_base& CommMsg_base::operator=(CommMsg_base&& other) noexcept {
     m_pBinary = other.m_pBinary;
     m_iBinaryLen = other.m_iBinaryLen;
     m_iConnectionTag = other.m_iConnectionTag;
+    m_written = std::move(other.m_written);
     other.m_pBinary = nullptr;
     other.m_iBinaryLen = 0;
     return *this;
@@ -62,6 +66,7 @@ void CommMsg_base::free_tail() {
 
 void CommMsg_base::Init_CommMsg(int id) {
     free_tail();
+    m_written.clear();
     // Emptied in place where it is an object already: a fresh one costs an
     // allocation, and every message passes through here when it is made and
     // again when it goes.
@@ -86,6 +91,7 @@ void CommMsg_base::push_BinaryData(const char* data, int len) {
 }
 
 std::string CommMsg_base::to_SendString() {
+    settle_written();
     return toStyledString();
 }
 
@@ -94,6 +100,7 @@ void CommMsg_base::push_SendString(std::string text) {
 }
 
 void CommMsg_base::push_SendText(const char* text, std::size_t length) {
+    m_written.clear();
     Json::Value parsed;
     JsonFunc_std::fromString(&parsed, text, text + length);
     if (parsed.isObject())
@@ -110,4 +117,24 @@ void CommMsg_base::Copy_from(CommMsg_base* other) {
     } else {
         free_tail();
     }
+}
+
+void CommMsg_base::put_written(int key, std::string compact_json) {
+    std::string name = JsonFunc_std::key_text(key);
+    for (auto& [present, text] : m_written) {
+        if (present == name) {
+            text = std::move(compact_json);
+            return;
+        }
+    }
+    m_written.emplace_back(std::move(name), std::move(compact_json));
+}
+
+void CommMsg_base::settle_written() {
+    for (auto& [name, text] : m_written) {
+        Json::Value parsed;
+        JsonFunc_std::fromString(&parsed, text);
+        (*this)[name] = std::move(parsed);
+    }
+    m_written.clear();
 }

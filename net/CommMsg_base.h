@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 // One message between terminal and scoring server: a JSON object with
 // numbered keys (the message is the object itself) plus an owned binary tail.
@@ -39,6 +41,20 @@ public:
 
     void Copy_from(CommMsg_base* other);
 
+    // Members already written as compact JSON text, beside the tree: a long
+    // list built as a tree of values cost the scoring server more than the
+    // rest of its request. SendRcvBinary_onePacket_wy::frame_compact sends
+    // them in their place among the members, to_SendString() after
+    // settle_written(). A written member stands for any member of the same
+    // name in the tree; readers of the tree (GetValue_* and the like) see it
+    // only once settled.
+    using WrittenMembers = std::vector<std::pair<std::string, std::string>>;
+    void put_written(int key, std::string compact_json);
+    const WrittenMembers& written() const { return m_written; }
+    // Parses every written member into the tree, replacing a member of the
+    // same name there.
+    void settle_written();
+
     // Which connection a received message came from; 0 for messages that
     // were not received. Not part of the wire format: it lets the receiver
     // drop what a connection that was already replaced still delivers.
@@ -51,4 +67,5 @@ public:
 private:
     void free_tail();
     std::int64_t m_iConnectionTag = 0;
+    WrittenMembers m_written;
 };

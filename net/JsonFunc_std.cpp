@@ -1,10 +1,12 @@
 #include "net/JsonFunc_std.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "util/Convert_bb.h"
@@ -425,6 +427,52 @@ void JsonFunc_std::append_compact(const Json::Value& value, std::string* out) {
             return;
         }
     }
+}
+
+void JsonFunc_std::append_compact_text(const std::string& text, std::string* out) {
+    append_quoted(text.data(), text.data() + text.size(), out);
+}
+
+void JsonFunc_std::append_compact(const Json::Value& object,
+                                  const std::vector<std::pair<std::string, std::string>>& written,
+                                  std::string* out) {
+    // Written names in jsoncpp's order (bytes compared, the shorter first on
+    // a tie, which is std::string's), merged into the tree's walk.
+    std::vector<const std::pair<std::string, std::string>*> sorted;
+    sorted.reserve(written.size());
+    for (const auto& w : written) sorted.push_back(&w);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto* a, const auto* b) { return a->first < b->first; });
+    auto next = sorted.begin();
+    bool first = true;
+    auto put_written = [&] {
+        if (!first) out->push_back(',');
+        first = false;
+        append_quoted((*next)->first.data(), (*next)->first.data() + (*next)->first.size(), out);
+        out->push_back(':');
+        out->append((*next)->second);
+        ++next;
+    };
+    out->push_back('{');
+    if (object.isObject()) {
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            const char* end = nullptr;
+            const char* name = it.memberName(&end);
+            const std::string_view own(name, static_cast<std::size_t>(end - name));
+            while (next != sorted.end() && std::string_view((*next)->first) < own) put_written();
+            if (next != sorted.end() && std::string_view((*next)->first) == own) {
+                put_written();
+                continue;
+            }
+            if (!first) out->push_back(',');
+            first = false;
+            append_quoted(name, end, out);
+            out->push_back(':');
+            append_compact(*it, out);
+        }
+    }
+    while (next != sorted.end()) put_written();
+    out->push_back('}');
 }
 
 std::string JsonFunc_std::to_string(const Json::Value* value) {

@@ -3,6 +3,8 @@
 #include <json/json.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 class StringArray_bb;
 
@@ -62,6 +64,14 @@ public:
     // escaped), so that a reader gets back exactly the value written, and
     // nothing is allocated beyond the growth of `out`.
     static void append_compact(const Json::Value& value, std::string* out);
+    // The object `object` (no members unless it is one) with `written`
+    // members (name, compact JSON text) among its own, in the order jsoncpp
+    // keeps names; a written member stands for one of the same name.
+    static void append_compact(const Json::Value& object,
+                               const std::vector<std::pair<std::string, std::string>>& written,
+                               std::string* out);
+    // A text as a JSON string, escaped as append_compact escapes it.
+    static void append_compact_text(const std::string& text, std::string* out);
     // Parses `text` into `value`; on any failure `value` is null. Returns
     // whether the text parsed; the message and record readers ignore it.
     // Comments are allowed and skipped.

@@ -41,7 +41,11 @@ void SendRcvBinary_onePacket_wy::Put_CommMessage(CommMsg_base* msg) {
 
 bool SendRcvBinary_onePacket_wy::frame_compact(const CommMsg_base& msg, std::string* out) {
     out->assign(kHeaderLength, '\0');
-    JsonFunc_std::append_compact(msg, out);
+    if (msg.written().empty()) {
+        JsonFunc_std::append_compact(msg, out);
+    } else {
+        JsonFunc_std::append_compact(msg, msg.written(), out);
+    }
     const int tail = msg.m_iBinaryLen > 0 && msg.m_pBinary != nullptr ? msg.m_iBinaryLen : 0;
     const long long total = static_cast<long long>(out->size()) + tail;
     if (total > kMaxPacketLength) {

@@ -62,6 +62,8 @@ bool ConsoleHost::start(const std::string& db_path, const ConsoleOptions& option
     }
     storage_ = Storage::open(db_path, error);
     if (!storage_) return false;
+    // The director sees no result that a power cut could still take back.
+    storage_->follow_commits(handler_.commit_gate());
     feed_->seed(storage_->last_activity());
     view_ = std::make_unique<ConsoleView>(event_, *storage_, *feed_, handler_.access_guard());
     loop_ = std::make_unique<Loop>();

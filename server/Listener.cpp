@@ -12,6 +12,7 @@
 
 #include "net/RecvRemain_buffer_wy.h"
 #include "net/SendRcvBinary_onePacket_wy.h"
+#include "server/CommitGate.h"
 
 namespace server {
 
@@ -147,6 +148,14 @@ public:
 
     Loop& loop() { return loop_; }
 
+    // On the connection's loop: an answer read there, which the log has
+    // not seen yet.
+    void send_read(HandledRequest handled) {
+        owner_.log_.request(handled.table, handled.message, handled.log_text,
+                            handled.outcome == Outcome::Accepted ? std::string() : peer_);
+        handle_answer(std::move(handled));
+    }
+
 private:
     void handle_written(const boost::system::error_code& ec) {
         if (state_ == State::Closed) return;
@@ -222,6 +231,10 @@ struct Listener::Loop {
     std::size_t index = 0;  // among the listener's loops
     // This loop's own, made on its thread (ReadFnMaker).
     ReadFn on_read;
+    // Answers read here that wait for a flush of what they saw, and
+    // whether there are any (for the flush thread; see release_held).
+    std::vector<std::pair<std::shared_ptr<Connection>, HandledRequest>> held;
+    std::atomic<bool> holding{false};
     boost::asio::io_context io{1};
     // A loop without a connection yet waits for one rather than ending.
     boost::asio::executor_work_guard<boost::asio::io_context::executor_type> serving{
@@ -272,9 +285,11 @@ void Listener::Connection::answer_next() {
     enter(State::Answering);
     HandledRequest handled;
     if (loop_.on_read && loop_.on_read({&request_, peer_}, &handled)) {
-        owner_.log_.request(handled.table, handled.message, handled.log_text,
-                            handled.outcome == Outcome::Accepted ? std::string() : peer_);
-        handle_answer(std::move(handled));
+        if (!owner_.may_leave(handled)) {
+            owner_.hold_answer(loop_, shared_from_this(), std::move(handled));
+            return;
+        }
+        send_read(std::move(handled));
         return;
     }
     owner_.submit({{&request_, peer_}, shared_from_this()});
@@ -527,42 +542,132 @@ void Listener::submit(Pending pending) {
 
 void Listener::batch_loop() {
     for (;;) {
-        std::vector<Pending> batch;
+        Handled handled;
         {
             std::unique_lock<std::mutex> lock(queue_mutex_);
             queue_cv_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
             if (stopping_) return;
-            batch.swap(queue_);
+            handled.batch.swap(queue_);
         }
-        std::vector<IncomingRequest> requests;
-        requests.reserve(batch.size());
-        for (auto& p : batch) requests.push_back(std::move(p.request));
-        std::vector<HandledRequest> answers = on_batch_(requests);
-        // One line push for the whole batch, and one wake-up of each loop
-        // with its connections' answers, not one of each per request: under
-        // load those hand-offs cost more than the requests.
-        log_.requests(requests, answers);
-        struct Answer {
-            std::shared_ptr<Connection> connection;
-            std::optional<HandledRequest> handled;
-        };
-        std::vector<std::vector<Answer>> per_loop(net_->loops.size());
-        for (std::size_t i = 0; i < batch.size(); ++i) {
-            std::shared_ptr<Connection>& c = batch[i].connection;
+        handled.requests.reserve(handled.batch.size());
+        for (auto& p : handled.batch) handled.requests.push_back(std::move(p.request));
+        handled.answers = on_batch_(handled.requests);
+        if (!settle_) {
+            std::vector<Handled> now(1);
+            now.front() = std::move(handled);
+            send_answers(now);
+            continue;
+        }
+        {
+            std::lock_guard<std::mutex> lock(flush_mutex_);
+            to_flush_.push_back(std::move(handled));
+        }
+        flush_cv_.notify_one();
+    }
+}
+
+void Listener::flush_loop() {
+    for (;;) {
+        std::vector<Handled> handled;
+        {
+            std::unique_lock<std::mutex> lock(flush_mutex_);
+            flush_cv_.wait(lock, [this] { return flush_stopping_ || !to_flush_.empty(); });
+            // What was handled before the end is still made durable.
+            if (to_flush_.empty()) return;
+            handled.swap(to_flush_);
+        }
+        std::vector<HandledRequest*> answers;
+        for (Handled& h : handled) {
+            for (HandledRequest& a : h.answers) answers.push_back(&a);
+        }
+        settle_(answers);
+        if (gate_->failed() && !failure_told_) {
+            failure_told_ = true;
+            log_.alert(gate_->failure() +
+                       "; every request is refused until the server is restarted");
+        }
+        send_answers(handled);
+        // After the gate has moved on: a loop that holds answers either
+        // said so before this looks, or looks at the gate after it moved.
+        for (const auto& loop : net_->loops) {
+            if (loop->holding.load()) {
+                boost::asio::post(loop->io, [this, l = loop.get()] { release_held(*l); });
+            }
+        }
+    }
+}
+
+void Listener::send_answers(std::vector<Handled>& handled) {
+    // One line push for the whole batch, and one wake-up of each loop
+    // with its connections' answers, not one of each per request: under
+    // load those hand-offs cost more than the requests.
+    struct Answer {
+        std::shared_ptr<Connection> connection;
+        std::optional<HandledRequest> handled;
+    };
+    std::vector<std::vector<Answer>> per_loop(net_->loops.size());
+    for (Handled& h : handled) {
+        log_.requests(h.requests, h.answers);
+        for (std::size_t i = 0; i < h.batch.size(); ++i) {
+            std::shared_ptr<Connection>& c = h.batch[i].connection;
             // Even one left unanswered goes back: a connection is let go on
             // its own loop, whose deadlines it is among.
             Answer& a = per_loop[c->loop().index].emplace_back();
             a.connection = std::move(c);
-            if (i < answers.size()) a.handled = std::move(answers[i]);
-        }
-        for (std::size_t at = 0; at < per_loop.size(); ++at) {
-            if (per_loop[at].empty()) continue;
-            boost::asio::post(net_->loops[at]->io, [answers = std::move(per_loop[at])]() mutable {
-                for (Answer& a : answers)
-                    if (a.handled) a.connection->handle_answer(std::move(*a.handled));
-            });
+            if (i < h.answers.size()) a.handled = std::move(h.answers[i]);
         }
     }
+    for (std::size_t at = 0; at < per_loop.size(); ++at) {
+        if (per_loop[at].empty()) continue;
+        boost::asio::post(net_->loops[at]->io, [answers = std::move(per_loop[at])]() mutable {
+            for (Answer& a : answers)
+                if (a.handled) a.connection->handle_answer(std::move(*a.handled));
+        });
+    }
+}
+
+bool Listener::may_leave(HandledRequest& answer) const {
+    if (!gate_ || answer.commit <= gate_->durable()) return true;
+    if (!gate_->failed()) return false;
+    RequestHandler::refuse_unflushed(&answer);
+    return true;
+}
+
+void Listener::hold_answer(Loop& loop, std::shared_ptr<Connection> connection,
+                           HandledRequest answer) {
+    loop.held.emplace_back(std::move(connection), std::move(answer));
+    release_held(loop);
+}
+
+void Listener::release_held(Loop& loop) {
+    for (;;) {
+        std::vector<std::pair<std::shared_ptr<Connection>, HandledRequest>> still;
+        for (auto& [connection, answer] : loop.held) {
+            if (may_leave(answer)) {
+                connection->send_read(std::move(answer));
+            } else {
+                still.emplace_back(std::move(connection), std::move(answer));
+            }
+        }
+        loop.held.swap(still);
+        if (loop.held.empty()) {
+            loop.holding.store(false);
+            return;
+        }
+        // Said before the gate is looked at again, so that a flush that
+        // moved it meanwhile and did not see this is seen here.
+        loop.holding.store(true);
+        if (std::none_of(loop.held.begin(), loop.held.end(),
+                         [this](auto& h) { return may_leave(h.second); })) {
+            return;
+        }
+    }
+}
+
+void Listener::set_group_commit(std::shared_ptr<CommitGate> gate, SettleFn settle) {
+    if (!gate) return;
+    gate_ = std::move(gate);
+    settle_ = std::move(settle);
 }
 
 void Listener::set_read_handler(ReadFn on_read) {
@@ -571,6 +676,8 @@ void Listener::set_read_handler(ReadFn on_read) {
 
 void Listener::run() {
     std::thread batcher([this] { batch_loop(); });
+    std::thread flusher;
+    if (settle_) flusher = std::thread([this] { flush_loop(); });
     auto serve = [this](Loop& loop) {
         if (make_reader_) loop.on_read = make_reader_();
         loop.io.run();
@@ -588,6 +695,12 @@ void Listener::run() {
     }
     queue_cv_.notify_one();
     batcher.join();
+    {
+        std::lock_guard<std::mutex> lock(flush_mutex_);
+        flush_stopping_ = true;
+    }
+    flush_cv_.notify_one();
+    if (flusher.joinable()) flusher.join();
 }
 
 void Listener::stop() {

@@ -18,6 +18,8 @@
 
 namespace server {
 
+class CommitGate;
+
 struct ListenerOptions {
     std::string address = "127.0.0.1";
     int port = 9975;
@@ -64,7 +66,10 @@ struct ListenerOptions {
 // Requests go through one queue to one batch thread: whatever arrived
 // while the previous batch was being handled is handled as the next batch,
 // so under load many requests share one commit (one disk flush) and no
-// answer leaves before the commit that it reports.
+// answer leaves before the commit that it reports. With group commit the
+// answers then wait on a flush thread until what they report is durable,
+// one flush for whatever batches came meanwhile, while the batch thread
+// handles the next.
 class Listener {
 public:
     using BatchFn = std::function<std::vector<HandledRequest>(const std::vector<IncomingRequest>&)>;
@@ -76,6 +81,10 @@ public:
     // it holds (a database connection of its own) stays on that thread, and
     // is let go there when the loop ends.
     using ReadFnMaker = std::function<ReadFn()>;
+    // Returns once what the answers of one or more batches report is
+    // durable, or has turned them into refusals (RequestHandler::
+    // await_durable).
+    using SettleFn = std::function<void(const std::vector<HandledRequest*>&)>;
 
     Listener(BatchFn on_batch, RequestLog& log, ListenerOptions options);
     ~Listener();
@@ -90,6 +99,10 @@ public:
     void set_read_handler(ReadFn on_read);
     // The same with a handler of each loop's own. Before run().
     void set_read_handlers(ReadFnMaker make) { make_reader_ = std::move(make); }
+    // Group commit: each batch's answers go through `settle` on the flush
+    // thread; an answer read on a loop waits there until `gate` says that
+    // the commit it names (HandledRequest::commit) is durable. Before run().
+    void set_group_commit(std::shared_ptr<CommitGate> gate, SettleFn settle);
     // Serves until stop() (or a signal with stop_on_signals).
     void run();
     // From any thread.
@@ -123,6 +136,21 @@ private:
     void leave(const std::string& peer);
     void submit(Pending pending);
     void batch_loop();
+    // A batch handled and committed, its answers not yet sent.
+    struct Handled {
+        std::vector<Pending> batch;
+        std::vector<IncomingRequest> requests;
+        std::vector<HandledRequest> answers;
+    };
+    void flush_loop();
+    // Logs them and hands each answer to its connection's loop.
+    void send_answers(std::vector<Handled>& handled);
+    // Whether a read's answer may leave now; when it never may, it is made
+    // a refusal that may.
+    bool may_leave(HandledRequest& answer) const;
+    // On the loop's thread.
+    void hold_answer(Loop& loop, std::shared_ptr<Connection> connection, HandledRequest answer);
+    void release_held(Loop& loop);
 
     BatchFn on_batch_;
     ReadFnMaker make_reader_;
@@ -146,6 +174,16 @@ private:
     std::condition_variable queue_cv_;
     std::vector<Pending> queue_;
     bool stopping_ = false;
+
+    std::shared_ptr<CommitGate> gate_;
+    SettleFn settle_;
+    // Batches waiting for the flush thread, oldest first.
+    std::mutex flush_mutex_;
+    std::condition_variable flush_cv_;
+    std::vector<Handled> to_flush_;
+    bool flush_stopping_ = false;
+    // The flush thread's: the failure is said once.
+    bool failure_told_ = false;
 };
 
 }  // namespace server

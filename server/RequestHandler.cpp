@@ -1,5 +1,6 @@
 #include "server/RequestHandler.h"
 
+#include <algorithm>
 #include <set>
 
 #include "bridge/BoardHistoryList_toPad.h"
@@ -8,6 +9,7 @@
 #include "bridge/Set_Line_up_toPad.h"
 #include "net/JsonFunc_std.h"
 #include "net/Protocol.h"
+#include "server/CommitGate.h"
 #include "server/RequestCodes.h"
 #include "server/ServerTexts.h"
 #include "util/Clock.h"
@@ -49,7 +51,11 @@ RequestHandler::RequestHandler(const EventConfig& event, Storage& storage)
 }
 
 HandledRequest RequestHandler::handle(const CommMsg_kk& request, const std::string& peer) {
-    return std::move(handle_batch({{&request, peer}}).front());
+    std::vector<HandledRequest> answers = handle_batch({{&request, peer}});
+    await_durable({&answers.front()});
+    HandledRequest out = std::move(answers.front());
+    out.answer.settle_written();
+    return out;
 }
 
 bool RequestHandler::reads_only(int message) {
@@ -75,6 +81,8 @@ bool RequestHandler::try_handle_read(const IncomingRequest& request, HandledRequ
         std::vector<TableChange> changes;
         handle_one(request, out, *reader, changes);
         reader->end_read();
+        // Taken after the reads: no commit they saw can have a later number.
+        if (const auto& gate = storage_.commit_gate()) out->commit = gate->visible();
         if (change_listener_ && !changes.empty()) change_listener_(changes);
         return true;
     }
@@ -93,9 +101,18 @@ std::vector<HandledRequest> RequestHandler::handle_batch(
 std::vector<HandledRequest> RequestHandler::handle_locked(
     const std::vector<IncomingRequest>& requests) {
     std::vector<HandledRequest> out(requests.size());
+    if (storage_.durability_lost()) {
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            out[i].message = requests[i].message->Get_yaMsgID();
+            out[i].language =
+                JsonFunc_std::GetValue_int(requests[i].message, key::kLanguage, 0, 0) == 1 ? 1 : 0;
+            refuse_unflushed(&out[i]);
+        }
+        return out;
+    }
     // Without a batch (the database busy with a reader that holds it) each
     // write commits on its own, which is slower but as safe.
-    const bool batched = storage_.begin_batch();
+    const bool batched = storage_.begin_batch(Storage::Flush::Later);
     for (std::size_t i = 0; i < requests.size(); ++i) {
         if (batched) storage_.savepoint();
         const bool ok = handle_one(requests[i], &out[i], storage_, changes_);
@@ -125,12 +142,51 @@ std::vector<HandledRequest> RequestHandler::handle_locked(
             refuse_storage(c);
         }
     }
+    if (const auto& gate = storage_.commit_gate()) {
+        // Whatever the batch read or wrote is at most this commit; until it
+        // is durable nobody hears of the batch.
+        const std::uint64_t commit = gate->visible();
+        for (auto& h : out) h.commit = commit;
+        std::lock_guard<std::mutex> lock(unreported_mutex_);
+        unreported_.push_back({commit, std::move(changes_), std::move(td_calls_)});
+        changes_.clear();
+        td_calls_.clear();
+        return out;
+    }
     for (int table : td_calls_) {
         if (td_call_listener_) td_call_listener_(table);
     }
     td_calls_.clear();
     report_changes();
     return out;
+}
+
+void RequestHandler::await_durable(const std::vector<HandledRequest*>& answers) {
+    const std::shared_ptr<CommitGate>& gate = storage_.commit_gate();
+    if (!gate) return;
+    std::uint64_t needed = 0;
+    for (const HandledRequest* a : answers) needed = std::max(needed, a->commit);
+    gate->flush_through(needed);
+    const std::uint64_t durable = gate->durable();
+    std::vector<Unreported> due;
+    {
+        std::lock_guard<std::mutex> lock(unreported_mutex_);
+        while (!unreported_.empty() && unreported_.front().commit <= durable) {
+            due.push_back(std::move(unreported_.front()));
+            unreported_.pop_front();
+        }
+        // What is left can never be durable now.
+        if (gate->failed()) unreported_.clear();
+    }
+    for (const Unreported& u : due) {
+        for (int table : u.td_calls) {
+            if (td_call_listener_) td_call_listener_(table);
+        }
+        if (change_listener_ && !u.changes.empty()) change_listener_(u.changes);
+    }
+    for (HandledRequest* a : answers) {
+        if (a->commit > durable) refuse_unflushed(a);
+    }
 }
 
 void RequestHandler::report_changes() {
@@ -269,6 +325,19 @@ void RequestHandler::refuse(Context& c, const std::string& bilingual, const std:
 void RequestHandler::refuse_storage(Context& c) {
     put_note(c, "服务器存储出错, 请重试.||Server storage error, please try again.||<其它>");
     settle(c, Outcome::StorageFailed, std::string());
+}
+
+void RequestHandler::refuse_unflushed(HandledRequest* answer) {
+    // Trying again cannot help until the server is restarted on a sound
+    // disk, which the TD has to see to.
+    answer->answer = CommMsg_kk(msg::kNotes);
+    JsonFunc_std::Add_str_(
+        &answer->answer, CommMsg_base::jsonkey_NotesText,
+        ServerTexts::pick(
+            "服务器存储出错, 请找裁判.||Server storage error; please call the TD.||<其它>",
+            answer->language));
+    answer->outcome = Outcome::StorageFailed;
+    answer->log_text = "storage failed: not flushed to disk";
 }
 
 void RequestHandler::put_note(Context& c, const std::string& bilingual) {
@@ -414,9 +483,10 @@ void RequestHandler::fill_board_list(Context& c, CommMsg_kk& answer) {
         list.strPlayerName_e = l->east;
         list.strPlayerName_w = l->west;
     }
-    Json::Value record;
-    list.Data_x_Json(&record, true);
-    JsonFunc_std::AddItem_JsonValue(&answer, key::kRecord, std::move(record));
+    // Written as text: built as a tree, a round's list of boards cost more
+    // than the rest of the request that asked for it.
+    std::string record;
+    if (list.append_compact(&record)) answer.put_written(key::kRecord, std::move(record));
     JsonFunc_std::Add_str_(&answer, key::kSubtitle,
                            round->name + " - " + ServerTexts::table_text(*table, c.language));
     JsonFunc_std::Add_str_(&answer, key::kHomeTeam, side_name(seating->ns_team, c.language));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -30,7 +32,9 @@ struct IncomingRequest {
 enum class Outcome { Accepted, Refused, StorageFailed };
 
 // What one request produced: the answer to send, its outcome, and what the
-// log says about it (never the TD password or the join code).
+// log says about it (never the TD password or the join code). Out of a batch
+// or a read, the answer may hold members written as text
+// (CommMsg_base::written), for sending; handle() settles them into its tree.
 struct HandledRequest {
     CommMsg_kk answer{0};
     int message = 0;
@@ -38,6 +42,10 @@ struct HandledRequest {
     int language = 0;
     Outcome outcome = Outcome::Refused;
     std::string log_text;
+    // Group commit: the latest commit (CommitGate's number) that the answer
+    // reports or may have read; it leaves only once that is durable. 0:
+    // nothing to wait for.
+    std::uint64_t commit = 0;
 };
 
 // What one handled request did at a table, for pages that show the tables
@@ -68,16 +76,31 @@ public:
     HandledRequest handle(const CommMsg_kk& request, const std::string& peer = std::string());
     // Several requests in one storage transaction, so that one disk flush
     // commits them all; the answers are only valid, and only to be sent,
-    // once this returns. If the commit fails every answer becomes a
-    // storage refusal. Answers are in request order.
+    // once this returns, and with group commit (a storage with a commit
+    // gate) once await_durable has returned for them. If the commit fails
+    // every answer becomes a storage refusal. Answers are in request order.
     std::vector<HandledRequest> handle_batch(const std::vector<IncomingRequest>& requests);
+    // Group commit, on a thread of its own while the next batch is handled:
+    // returns once every commit that `answers` (of one or more batches)
+    // depend on is durable, one flush for them all, and then tells the
+    // listeners what those batches did. If the flush fails, every answer
+    // that depends on a commit not durable becomes a storage refusal and
+    // those batches are never reported. Without a gate it does nothing.
+    void await_durable(const std::vector<HandledRequest*>& answers);
+    // Makes `answer` say that its request was not done because a write it
+    // depends on could not be made durable.
+    static void refuse_unflushed(HandledRequest* answer);
+    // The storage's, for readers of the same file that must wait for it.
+    const std::shared_ptr<CommitGate>& commit_gate() const { return storage_.commit_gate(); }
     // A request that only reads (reads_only()) handled at once on the
     // caller's thread: it sees only what is committed, and needs no turn in
     // the batch queue. With `reader` (Storage::open_reader on the same file,
     // the caller's own) it is read there, whatever a batch is doing, so it
-    // never waits for a commit's disk flush; without, only when no batch
-    // holds the handler. False, with nothing done, for any other request,
-    // or (without a reader) while a batch is handled.
+    // never waits for a batch; without, only when no batch holds the
+    // handler. With group commit the answer names the commit it may have
+    // seen (HandledRequest::commit), and must not leave before that is
+    // durable. False, with nothing done, for any other request, or
+    // (without a reader) while a batch is handled.
     bool try_handle_read(const IncomingRequest& request, HandledRequest* out,
                          Storage* reader = nullptr);
     static bool reads_only(int message);
@@ -85,15 +108,17 @@ public:
     // Password lockouts and recorder addresses: what the TD sees and lifts.
     AccessGuard& access_guard() { return guard_; }
 
-    // Called (under the handler's lock) when a table calls the TD.
+    // Called when a table calls the TD, once the call is durable: under the
+    // handler's lock, or with group commit on await_durable's thread.
     void set_td_call_listener(std::function<void(int table)> listener) {
         td_call_listener_ = std::move(listener);
     }
 
-    // Called (under the handler's lock, so it must be quick) once a batch
-    // or a director's action is committed, with every table it touched; and
-    // for a read handled through a reader, on that reader's thread without
-    // the lock, so it must be safe from any thread.
+    // Called once a batch or a director's action is durable, with every
+    // table it touched: under the handler's lock, so it must be quick, or
+    // with group commit on await_durable's thread; and for a read handled
+    // through a reader, on that reader's thread without the lock. It must
+    // be safe from any thread.
     void set_change_listener(std::function<void(const std::vector<TableChange>&)> listener) {
         change_listener_ = std::move(listener);
     }
@@ -226,6 +251,16 @@ private:
     std::vector<TableChange> changes_;
     // Tables whose TD call waits for the batch's commit to be reported.
     std::vector<int> td_calls_;
+    // Group commit: what committed batches did, oldest first, each
+    // reported once its commit is durable. Its own lock: the next batch
+    // holds the handler's meanwhile.
+    struct Unreported {
+        std::uint64_t commit = 0;
+        std::vector<TableChange> changes;
+        std::vector<int> td_calls;
+    };
+    std::mutex unreported_mutex_;
+    std::deque<Unreported> unreported_;
 };
 
 }  // namespace server

@@ -55,6 +55,10 @@ TdActionResult RequestHandler::run_td_action(int table, int message,
         result.text = "There is no table " + std::to_string(table) + ".";
         return result;
     }
+    if (storage_.durability_lost()) {
+        result.text = "The database could not be flushed to disk; restart the server.";
+        return result;
+    }
     if (!storage_.begin_batch()) {
         result.text = "The database is busy; try again.";
         return result;

@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <iterator>
+
+#include "server/CommitGate.h"
 
 namespace server {
 
@@ -205,6 +208,31 @@ std::unique_ptr<Storage> Storage::open_reader(const std::string& path, std::stri
     return storage;
 }
 
+bool Storage::group_commits(std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error != nullptr) *error = why;
+        return false;
+    };
+    const char* file = sqlite3_db_filename(db_, "main");
+    if (file == nullptr || *file == '\0') return fail("the database is in memory");
+    {
+        Statement mode(*this, "PRAGMA journal_mode");
+        if (!mode.row() || mode.text(0) != "wal")
+            return fail(std::string(file) + ": not in WAL mode");
+    }
+    // While this connection is open it holds the file's shared lock, so no
+    // other connection can delete the WAL (only the last one to close does),
+    // and without a journal size limit a checkpoint's restart writes the
+    // same file again: the gate's descriptor stays on the file SQLite writes.
+    gate_ = CommitGate::open(sqlite3_filename_wal(file),
+                             std::filesystem::path(file).parent_path().string(), error);
+    return gate_ != nullptr;
+}
+
+bool Storage::durability_lost() const {
+    return gate_ != nullptr && gate_->failed();
+}
+
 std::optional<int> Storage::schema_version() {
     Statement s(*this, "PRAGMA user_version");
     if (!s.row()) return std::nullopt;
@@ -269,8 +297,17 @@ namespace {
 constexpr std::size_t kMaxKeptBoards = 8192;
 }
 
-bool Storage::begin_batch() {
-    if (!run_prepared("BEGIN IMMEDIATE")) return false;
+bool Storage::begin_batch(Flush flush) {
+    const bool later = flush == Flush::Later && gate_ != nullptr;
+    // The level cannot change inside a transaction, and a pragma takes
+    // effect when it is compiled, so each such batch sets it afresh.
+    if (later && !exec("PRAGMA synchronous=NORMAL;")) return false;
+    if (!run_prepared("BEGIN IMMEDIATE")) {
+        if (later) back_to_full_sync();
+        return false;
+    }
+    flush_later_ = later;
+    if (later) changes_at_begin_ = sqlite3_total_changes64(db_);
     // Holding the write lock from here to the commit, nobody else can
     // change the file meanwhile; a change before it shows as a version
     // other than the one our own last commit left.
@@ -281,8 +318,18 @@ bool Storage::begin_batch() {
     return true;
 }
 bool Storage::commit_batch() {
-    if (!run_prepared("COMMIT")) return false;
+    // Numbered only when it writes: a batch that only read needs no flush
+    // of its own, and its answers wait for the commits it saw.
+    std::uint64_t commit = 0;
+    if (flush_later_ && sqlite3_total_changes64(db_) != changes_at_begin_) {
+        commit = gate_->begin_commit();
+    }
+    const bool ok = run_prepared("COMMIT");
+    if (commit != 0) gate_->end_commit(commit);
+    // A commit refused leaves the transaction to rollback_batch.
+    if (!ok) return false;
     in_batch_ = false;
+    if (flush_later_) back_to_full_sync();
     version_after_commit_ = data_version();
     version_known_ = true;
     return true;
@@ -290,13 +337,25 @@ bool Storage::commit_batch() {
 void Storage::rollback_batch() {
     run_prepared("ROLLBACK");
     in_batch_ = false;
+    if (flush_later_) back_to_full_sync();
     forget_kept();
+}
+void Storage::back_to_full_sync() {
+    flush_later_ = false;
+    // Every other write promises durability when it returns; a connection
+    // left at NORMAL would break that silently.
+    if (!exec("PRAGMA synchronous=FULL;")) {
+        gate_->fail(std::string("the database connection stayed at synchronous NORMAL: ") +
+                    sqlite3_errmsg(db_));
+    }
 }
 bool Storage::begin_read() {
     return run_prepared("BEGIN");
 }
 void Storage::end_read() {
     run_prepared("COMMIT");
+    // The number is taken after the reads, so it covers whatever they saw.
+    if (read_gate_) read_gate_->flush_through(read_gate_->visible());
 }
 bool Storage::savepoint() {
     return run_prepared("SAVEPOINT request");
@@ -803,6 +862,8 @@ constexpr const char* kDealColumns = "board, deal, dealt, tricks, par_score, par
 }  // namespace
 
 bool Storage::put_deals(const std::vector<StoredDeal>& deals) {
+    // Its success could not be promised after a batch that may be lost.
+    if (durability_lost()) return false;
     if (!exec("SAVEPOINT put_deals")) return false;
     bool ok = exec("DELETE FROM deals");
     for (const StoredDeal& d : deals) {
@@ -858,6 +919,7 @@ int Storage::deal_count() {
 }
 
 bool Storage::put_analysis(const StoredDeal& d) {
+    if (durability_lost()) return false;
     Statement s(*this,
                 "UPDATE deals SET tricks = ?, par_score = ?, par_contract = ? "
                 "WHERE board = ? AND deal = ?");

@@ -20,6 +20,8 @@ struct sqlite3_stmt;
 
 namespace server {
 
+class CommitGate;
+
 // Board numbers, ascending and each once; count() answers as a set's does.
 // A plain list, so that handing one on costs one allocation, not one a board.
 struct BoardNumbers {
@@ -132,8 +134,9 @@ struct StoredBlockedAddress {
 
 // The event's changing state in SQLite. Every write is its own transaction
 // and is committed (WAL, synchronous FULL) before the call returns, so an
-// answer sent after a successful write is never lost to a crash. A write
-// that fails leaves the database as it was and returns false.
+// answer sent after a successful write is never lost to a crash; only a
+// batch begun with Flush::Later is durable later, through the commit gate.
+// A write that fails leaves the database as it was and returns false.
 class Storage {
 public:
     // The layout of the tables this program reads and writes, kept in the
@@ -146,11 +149,27 @@ public:
     static std::unique_ptr<Storage> open(const std::string& path, std::string* error);
     // A connection that only reads a file another connection has opened with
     // open() (which made it WAL): its reads go on beside that one's writes
-    // and see each commit once it is durable, never one in progress. One
+    // and see each commit once it is written, never one in progress; with
+    // group commit that may be before it is durable (CommitGate). One
     // thread's own: it has no mutex.
     static std::unique_ptr<Storage> open_reader(const std::string& path, std::string* error);
     ~Storage();
     Storage(const Storage&) = delete;
+
+    // Group commit, for the connection that handles the batches: makes the
+    // gate through which its Flush::Later batches become durable. False
+    // (with why) for a database in memory or a WAL file that cannot be
+    // opened; batches then flush in their own commits.
+    bool group_commits(std::string* error);
+    // Null without group commit.
+    const std::shared_ptr<CommitGate>& commit_gate() const { return gate_; }
+    // A batch made durable by a flush that failed may be lost: nothing
+    // written through this connection can be promised any more.
+    bool durability_lost() const;
+    // Another connection to the same file, whose reads must not show a
+    // commit before it is durable: end_read() waits for it.
+    void follow_commits(std::shared_ptr<CommitGate> gate) { read_gate_ = std::move(gate); }
+
     Storage& operator=(const Storage&) = delete;
 
     // Ties the database to one event: the first run stores the name, later
@@ -240,12 +259,16 @@ public:
 
     // A batch of writes committed together: one disk flush for all of them.
     // Inside a batch each write above still stands or falls as a whole
-    // (they use savepoints), but nothing is durable before commit_batch.
-    bool begin_batch();
+    // (they use savepoints), but nothing is durable before commit_batch,
+    // or with Flush::Later (group commit only) before the commit gate has
+    // flushed the number commit_gate()->visible() gives after it.
+    enum class Flush { AtCommit, Later };
+    bool begin_batch(Flush flush = Flush::AtCommit);
     bool commit_batch();
     void rollback_batch();
     // A read transaction: the reads between see one state of the database,
-    // whatever another connection commits meanwhile.
+    // whatever another connection commits meanwhile. With follow_commits,
+    // end_read() returns once what the reads saw is durable.
     bool begin_read();
     void end_read();
     // Savepoints around one request inside a batch.
@@ -258,6 +281,7 @@ private:
     static std::unique_ptr<Storage> connect(const std::string& path, int flags, std::string* error);
     class Statement;
     bool exec(const char* sql);
+    void back_to_full_sync();
     // A fixed statement without rows (a savepoint, a commit) run from the
     // cache of prepared statements: sqlite3_exec compiles it each time, and
     // every request of a batch takes two of them.
@@ -297,6 +321,12 @@ private:
     std::unordered_map<int, BoardNumbers> boards_with_result_;
     std::unordered_map<std::pair<int, int>, std::vector<StoredCall>, TableBoardHash> calls_;
     bool in_batch_ = false;
+    // The batch in hand commits with synchronous NORMAL, made durable by
+    // the gate; every other commit keeps FULL.
+    bool flush_later_ = false;
+    long long changes_at_begin_ = 0;
+    std::shared_ptr<CommitGate> gate_;
+    std::shared_ptr<CommitGate> read_gate_;
     bool version_known_ = false;
     unsigned version_after_commit_ = 0;
 };

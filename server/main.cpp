@@ -258,6 +258,12 @@ int serve(const Arguments& a, server::RequestLog& log, std::optional<NextEvent>*
     auto storage = open_event_storage(a.db, *event);
     if (!storage) return 1;
 
+    // A disk flush per batch, serial with the batches, would bound them to
+    // one per flush: the flush goes on beside the next batch instead.
+    if (a.db != ":memory:") {
+        std::string why;
+        if (!storage->group_commits(&why)) log.note("each batch waits for its disk flush: " + why);
+    }
     server::RequestHandler handler(*event, *storage);
     handler.set_td_call_listener(
         [&log](int table) { log.alert("TD called to table " + std::to_string(table)); });
@@ -274,8 +280,13 @@ int serve(const Arguments& a, server::RequestLog& log, std::optional<NextEvent>*
             return handler.handle_batch(batch);
         },
         log, options);
+    listener.set_group_commit(handler.commit_gate(),
+                              [&handler](const std::vector<server::HandledRequest*>& answers) {
+                                  handler.await_durable(answers);
+                              });
     // Each loop reads through a connection of its own beside the batch's
-    // (WAL), so that a read never waits for a commit's disk flush. A
+    // (WAL), so that a read never waits for a batch, at most for the disk
+    // flush of a commit it saw (the listener holds it meanwhile). A
     // database in memory has no second connection: reads there take the
     // handler when no batch holds it.
     listener.set_read_handlers([&handler, &log, db = a.db]() -> server::Listener::ReadFn {

@@ -78,6 +78,40 @@ TEST(BoardNumList, EnabledFlagIsTheIntegerOne) {
     EXPECT_TRUE(none.isNull());
 }
 
+TEST(BoardNumList, WrittenTextIsTheCompactFormOfTheRecord) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, bool>> boards;
+        std::vector<std::string> players;  // n, s, e, w
+    };
+    const Case cases[] = {
+        {"nothing", {}, {"", "", "", ""}},
+        {"boards only",
+         {{5, true}, {3, false}, {0, true}, {0, false}, {-2, true}},
+         {"", "", "", ""}},
+        {"names only", {}, {"North", "", "", "West"}},
+        {"both", {{12, true}}, {"", "南", "East", ""}},
+        {"texts to escape", {{1, false}}, {"a\"b", "back\\slash", "tab\tline\n", "\x01\x7f"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoardNumList_toPad list;
+        list.m_vecBoardNum = c.boards;
+        list.strPlayerName_n = c.players[0];
+        list.strPlayerName_s = c.players[1];
+        list.strPlayerName_e = c.players[2];
+        list.strPlayerName_w = c.players[3];
+        Json::Value built;
+        list.Data_x_Json(&built, true);
+        std::string written = "kept ";
+        const bool any = list.append_compact(&written);
+        EXPECT_EQ(any, !built.isNull());
+        std::string expected = "kept ";
+        if (!built.isNull()) JsonFunc_std::append_compact(built, &expected);
+        EXPECT_EQ(written, expected);
+    }
+}
+
 TEST(BoardHistory, RoundTripKeepsRowsAndNegativeScores) {
     BoardHistoryList_toPad history;
     BoardHistoryList_toPad::BoardHistory_one row;

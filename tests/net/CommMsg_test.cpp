@@ -6,6 +6,7 @@
 
 #include "net/CommMsg_kk.h"
 #include "net/JsonFunc_std.h"
+#include "net/SendRcvBinary_onePacket_wy.h"
 
 namespace {
 
@@ -131,6 +132,75 @@ TEST(CommMsg, PushBinaryReplacesTheOldTail) {
     msg.push_BinaryData("xy", 2);
     ASSERT_EQ(msg.m_iBinaryLen, 2);
     EXPECT_EQ(std::memcmp(msg.m_pBinary, "xy", 2), 0);
+}
+
+// A message with members written as text, and the same message built as
+// a tree: every form of it must be the tree's.
+struct WrittenPair {
+    CommMsg_kk written{151};
+    CommMsg_kk built{151};
+    WrittenPair() {
+        for (CommMsg_kk* m : {&written, &built}) {
+            JsonFunc_std::Add_int_(m, 25, 3);
+            JsonFunc_std::Add_str_(m, 9, "nine");
+            JsonFunc_std::Add_int_(m, 850, 7);
+        }
+        // Names that sort between, before and after the tree's, and one
+        // that replaces the tree's member of its name.
+        JsonFunc_std::Add_str_(&written, 85, "left in the tree");
+        written.put_written(85, R"({"V_":[{"7":1,"9":1}]})");
+        written.put_written(1, R"("first")");
+        written.put_written(99, "[1,2]");
+        Json::Value record;
+        JsonFunc_std::fromString(&record, R"({"V_":[{"7":1,"9":1}]})");
+        JsonFunc_std::AddItem_JsonValue(&built, 85, std::move(record));
+        JsonFunc_std::Add_str_(&built, 1, "first");
+        Json::Value list;
+        list.append(1);
+        list.append(2);
+        JsonFunc_std::AddItem_JsonValue(&built, 99, std::move(list));
+    }
+};
+
+std::string compact(const CommMsg_base& m) {
+    std::string out;
+    EXPECT_TRUE(SendRcvBinary_onePacket_wy::frame_compact(m, &out));
+    return out;
+}
+
+TEST(CommMsg, WrittenMembersGoOnTheWireInTheirPlace) {
+    WrittenPair p;
+    EXPECT_EQ(compact(p.written), compact(p.built));
+    CommMsg_kk copy(p.written);
+    EXPECT_EQ(compact(copy), compact(p.built));
+    CommMsg_kk assigned(0);
+    assigned = copy;
+    CommMsg_kk moved(std::move(copy));
+    EXPECT_EQ(compact(assigned), compact(p.built));
+    EXPECT_EQ(compact(moved), compact(p.built));
+    EXPECT_EQ(p.written.to_SendString(), p.built.to_SendString());
+}
+
+TEST(CommMsg, SettlingPutsWrittenMembersIntoTheTree) {
+    WrittenPair p;
+    p.written.settle_written();
+    EXPECT_TRUE(p.written.written().empty());
+    EXPECT_EQ(static_cast<const Json::Value&>(p.written), static_cast<const Json::Value&>(p.built));
+}
+
+TEST(CommMsg, ANewContentDropsWrittenMembers) {
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(way);
+        CommMsg_kk msg(111);
+        msg.put_written(85, "{}");
+        if (way == 0) {
+            msg.Init_CommMsg(111);
+        } else {
+            msg.push_SendString(R"({"pub_MsgID":111})");
+        }
+        EXPECT_TRUE(msg.written().empty());
+        EXPECT_EQ(compact(msg), compact(CommMsg_kk(111)));
+    }
 }
 
 TEST(CommMsg, FixedTexts) {

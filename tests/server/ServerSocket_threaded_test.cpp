@@ -6,10 +6,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "ServedEvent_support.h"
@@ -19,6 +23,7 @@
 #include "net/JsonFunc_std.h"
 #include "net/Protocol.h"
 #include "net/SendRcvBinary_onePacket_wy.h"
+#include "server/CommitGate.h"
 #include "server/Listener.h"
 
 using namespace servertest;
@@ -154,80 +159,327 @@ TEST(ServerSocket, RequestsThatOnlyReadAreAnsweredWhileTheBatchIsHeld) {
     EXPECT_EQ(opened->Get_yaMsgID(), 131);
 }
 
-// As the server program has it: each loop reads through a connection of its
-// own. A batch holds the handler while it commits and reports; here the
-// report of a result is held, after its commit and before its answer.
-TEST(ServerSocket, ReadsOnALoopsOwnConnectionPassAHeldBatchAndSeeItsCommit) {
-    const std::string address = loopback_address();
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("tt-socket-readers-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "event.db").string();
-    {
-        const server::EventConfig event = demo_event();
-        auto storage = server::Storage::open(path, nullptr);
-        ASSERT_TRUE(storage);
-        server::RequestHandler handler(event, *storage);
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool holding = false;
-        bool released = false;
-        handler.set_change_listener([&](const std::vector<server::TableChange>& changes) {
-            if (changes.front().message != msg::kBoardInput) return;
-            std::unique_lock<std::mutex> lock(mutex);
-            holding = true;
-            changed.notify_all();
-            changed.wait(lock, [&] { return released; });
+namespace {
+
+// The event served as the server program has it: from a database file, each
+// loop reading through a connection of its own and, with `group_commit`,
+// the batches made durable on the flush thread. The WAL's flushes can be
+// held and made to fail.
+class ServedFile {
+public:
+    using ChangeFn = std::function<void(const std::vector<server::TableChange>&)>;
+    explicit ServedFile(bool group_commit, ChangeFn on_change = nullptr)
+        : dir_(std::filesystem::temp_directory_path() /
+               ("tt-socket-file-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name())),
+          event_(demo_event()) {
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        const std::string path = (dir_ / "event.db").string();
+        storage_ = server::Storage::open(path, nullptr);
+        if (!storage_) return;
+        if (group_commit && !storage_->group_commits(nullptr)) return;
+        if (group_commit) {
+            storage_->commit_gate()->replace_sync([this] {
+                std::unique_lock<std::mutex> lock(mutex_);
+                ++syncs_entered_;
+                changed_.notify_all();
+                changed_.wait(lock, [this] { return !held_; });
+                return sync_error_;
+            });
+        }
+        handler_ = std::make_unique<server::RequestHandler>(event_, *storage_);
+        handler_->set_change_listener(
+            [this, on_change = std::move(on_change)](const std::vector<server::TableChange>& c) {
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    for (const auto& change : c) heard_.push_back(change.message);
+                }
+                if (on_change) on_change(c);
+            });
+        handler_->set_td_call_listener([this](int table) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            td_calls_.push_back(table);
         });
-        server::RequestLog log(nullptr);
+        log_ = std::make_unique<server::RequestLog>(&log_text_);
         server::ListenerOptions options;
-        options.address = address;
-        server::Listener listener(
-            [&](const std::vector<server::IncomingRequest>& batch) {
-                return handler.handle_batch(batch);
+        options.address = address_;
+        listener_ = std::make_unique<server::Listener>(
+            [this](const std::vector<server::IncomingRequest>& batch) {
+                return handler_->handle_batch(batch);
             },
-            log, options);
-        listener.set_read_handlers([&]() -> server::Listener::ReadFn {
+            *log_, options);
+        listener_->set_group_commit(handler_->commit_gate(),
+                                    [this](const std::vector<server::HandledRequest*>& answers) {
+                                        handler_->await_durable(answers);
+                                    });
+        listener_->set_read_handlers([this, path]() -> server::Listener::ReadFn {
             std::shared_ptr<server::Storage> reader = server::Storage::open_reader(path, nullptr);
-            return
-                [&handler, reader](const server::IncomingRequest& r, server::HandledRequest* out) {
-                    return handler.try_handle_read(r, out, reader.get());
-                };
+            return [this, reader](const server::IncomingRequest& r, server::HandledRequest* out) {
+                return handler_->try_handle_read(r, out, reader.get());
+            };
         });
-        ASSERT_TRUE(listener.open(nullptr));
-        std::thread serving([&] { listener.run(); });
-        auto send = [&](const CommMsg_kk& r) {
-            CommMsg_kk copy = r;
-            auto a = round_trip(address, kPort, copy);
-            return a ? *a : CommMsg_kk(0);
-        };
-        ScriptedTable<decltype(send)> table(send, 1);
-        EXPECT_EQ(table.open_board(1).Get_yaMsgID(), 131);
-        for (int bid : {36, 67, 46, 67, 67, 67}) EXPECT_EQ(table.call(1, bid).Get_yaMsgID(), 151);
-        CommMsg_kk entered(0);
-        std::thread result([&] { entered = table.result(1, 0, 0, -1, 99, 0); });
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return holding; }));
-        }
-        CommMsg_kk refresh = request(msg::kBoardList, 1);
-        const auto list = round_trip(address, kPort, refresh);
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            released = true;
-        }
-        changed.notify_all();
-        result.join();
-        listener.stop();
-        serving.join();
-        ASSERT_TRUE(list);
-        EXPECT_EQ(list->Get_yaMsgID(), msg::kBoardList);
-        const auto boards = boards_of(*list);
-        ASSERT_FALSE(boards.empty());
-        EXPECT_EQ(boards.front(), std::make_pair(1, false));
-        EXPECT_EQ(entered.Get_yaMsgID(), msg::kBoardList);
+        if (!listener_->open(nullptr)) return;
+        serving_ = std::thread([this] { listener_->run(); });
+        opened_ = true;
     }
-    std::filesystem::remove_all(dir);
+    ~ServedFile() {
+        stop();
+        std::filesystem::remove_all(dir_);
+    }
+
+    bool opened() const { return opened_; }
+    const std::string& address() const { return address_; }
+    server::RequestHandler& handler() { return *handler_; }
+    server::CommitGate& gate() { return *storage_->commit_gate(); }
+
+    // While held, a flush of the WAL waits; once it fails, every flush
+    // fails with `error`.
+    void hold_flushes() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        held_ = true;
+    }
+    void release_flushes() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            held_ = false;
+        }
+        changed_.notify_all();
+    }
+    void fail_flushes(int error) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        sync_error_ = error;
+    }
+    int flushes_begun() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return syncs_entered_;
+    }
+    // Waits until `n` flushes have begun: the batches they cover are
+    // handled and committed.
+    bool flushes_entered(int n) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(20),
+                                 [&] { return syncs_entered_ >= n; });
+    }
+    std::vector<int> td_calls() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return td_calls_;
+    }
+    // The messages the change listener heard of, in order.
+    std::vector<int> heard() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return heard_;
+    }
+    // Stops serving, then what the log wrote.
+    std::string stop_and_read_log() {
+        stop();
+        return log_text_.str();
+    }
+
+private:
+    void stop() {
+        release_flushes();
+        if (serving_.joinable()) {
+            listener_->stop();
+            serving_.join();
+        }
+        listener_.reset();
+        log_.reset();
+    }
+
+    const std::string address_ = loopback_address();
+    const std::filesystem::path dir_;
+    const server::EventConfig event_;
+    std::unique_ptr<server::Storage> storage_;
+    std::unique_ptr<server::RequestHandler> handler_;
+    std::ostringstream log_text_;
+    std::unique_ptr<server::RequestLog> log_;
+    std::unique_ptr<server::Listener> listener_;
+    std::thread serving_;
+    bool opened_ = false;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    int sync_error_ = 0;
+    int syncs_entered_ = 0;
+    std::vector<int> td_calls_;
+    std::vector<int> heard_;
+};
+
+CommMsg_kk answer_to(const std::string& address, const CommMsg_kk& r) {
+    CommMsg_kk copy = r;
+    auto a = round_trip(address, kPort, copy);
+    return a ? *a : CommMsg_kk(0);
+}
+
+// Board 1 of table 1 bid to 3NT, ready for its result.
+template <typename Table>
+void bid_board_one(Table& table) {
+    EXPECT_EQ(table.open_board(1).Get_yaMsgID(), 131);
+    for (int bid : {36, 67, 46, 67, 67, 67}) EXPECT_EQ(table.call(1, bid).Get_yaMsgID(), 151);
+}
+
+}  // namespace
+
+// A batch holds the handler while it commits and reports; here the report
+// of a result is held, after its commit and before its answer.
+TEST(ServerSocket, ReadsOnALoopsOwnConnectionPassAHeldBatchAndSeeItsCommit) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false;
+    bool released = false;
+    ServedFile served(false, [&](const std::vector<server::TableChange>& changes) {
+        if (changes.front().message != msg::kBoardInput) return;
+        std::unique_lock<std::mutex> lock(mutex);
+        holding = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+    });
+    ASSERT_TRUE(served.opened());
+    const std::string& address = served.address();
+    auto send = [&](const CommMsg_kk& r) { return answer_to(address, r); };
+    ScriptedTable<decltype(send)> table(send, 1);
+    bid_board_one(table);
+    CommMsg_kk entered(0);
+    std::thread result([&] { entered = table.result(1, 0, 0, -1, 99, 0); });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return holding; }));
+    }
+    CommMsg_kk refresh = request(msg::kBoardList, 1);
+    const auto list = round_trip(address, kPort, refresh);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    result.join();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->Get_yaMsgID(), msg::kBoardList);
+    const auto boards = boards_of(*list);
+    ASSERT_FALSE(boards.empty());
+    EXPECT_EQ(boards.front(), std::make_pair(1, false));
+    EXPECT_EQ(entered.Get_yaMsgID(), msg::kBoardList);
+}
+
+// Group commit: while one batch's flush is held the next batch is handled
+// and committed, and neither answer leaves before a flush covers it.
+TEST(ServerSocket, AnswersWaitForTheFlushWhileTheNextBatchIsHandled) {
+    ServedFile served(true);
+    ASSERT_TRUE(served.opened());
+    served.hold_flushes();
+    WireClient first, second;
+    ASSERT_TRUE(first.connect(served.address(), kPort, "127.0.168.2"));
+    ASSERT_TRUE(second.connect(served.address(), kPort, "127.0.168.3"));
+    CommMsg_kk open1 = request(msg::kBoardDetail, 1);
+    JsonFunc_std::Add_int_(&open1, 25, 1);
+    ASSERT_TRUE(first.send(open1));
+    ASSERT_TRUE(served.flushes_entered(1));
+    CommMsg_kk open2 = request(msg::kBoardDetail, 2);
+    JsonFunc_std::Add_int_(&open2, 25, 3);
+    ASSERT_TRUE(second.send(open2));
+    EXPECT_TRUE(wait_until([&] { return served.gate().visible() >= 2; }));
+    EXPECT_EQ(served.gate().durable(), 0u);
+    EXPECT_FALSE(first.receive(200));
+    EXPECT_FALSE(second.receive(0));
+    served.release_flushes();
+    for (WireClient* c : {&first, &second}) {
+        auto a = c->receive();
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->Get_yaMsgID(), msg::kBoardDetail);
+    }
+    EXPECT_EQ(served.gate().durable(), 2u);
+}
+
+// What a read on a loop's own connection saw leaves with it only once it is
+// durable; with nothing pending it is answered at once.
+TEST(ServerSocket, AReadWaitsForTheFlushOfACommitItSaw) {
+    ServedFile served(true);
+    ASSERT_TRUE(served.opened());
+    const std::string& address = served.address();
+    auto send = [&](const CommMsg_kk& r) { return answer_to(address, r); };
+    ScriptedTable<decltype(send)> table(send, 1);
+    bid_board_one(table);
+    served.hold_flushes();
+    CommMsg_kk refresh = request(msg::kBoardList, 1);
+    const auto before = round_trip(address, kPort, refresh);
+    ASSERT_TRUE(before);
+    ASSERT_FALSE(boards_of(*before).empty()) << before->Get_yaMsgID() << " " << notes(*before);
+    EXPECT_EQ(boards_of(*before).front(), std::make_pair(1, true));
+
+    const int flushes = served.flushes_begun();
+    CommMsg_kk entered(0);
+    std::thread result([&] { entered = table.result(1, 0, 0, -1, 99, 0); });
+    ASSERT_TRUE(served.flushes_entered(flushes + 1));
+    WireClient reader;
+    ASSERT_TRUE(reader.connect(address, kPort));
+    ASSERT_TRUE(reader.send(refresh));
+    EXPECT_FALSE(reader.receive(200));
+    served.release_flushes();
+    const auto after = reader.receive();
+    result.join();
+    ASSERT_TRUE(after);
+    ASSERT_FALSE(boards_of(*after).empty()) << after->Get_yaMsgID() << " " << notes(*after);
+    EXPECT_EQ(boards_of(*after).front(), std::make_pair(1, false));
+    EXPECT_EQ(entered.Get_yaMsgID(), msg::kBoardList);
+}
+
+TEST(ServerSocket, TheFeedAndTheTdHearOfABatchOnlyOnceItIsDurable) {
+    ServedFile served(true);
+    ASSERT_TRUE(served.opened());
+    served.hold_flushes();
+    WireClient caller;
+    ASSERT_TRUE(caller.connect(served.address(), kPort, "127.0.168.5"));
+    CommMsg_kk call = request(msg::kCallTd, 1);
+    ASSERT_TRUE(caller.send(call));
+    // The flush begins once the batch is handled: a report made at the
+    // commit would have been made by now.
+    ASSERT_TRUE(served.flushes_entered(1));
+    EXPECT_TRUE(served.heard().empty());
+    EXPECT_TRUE(served.td_calls().empty());
+    served.release_flushes();
+    auto a = caller.receive();
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(wait_until([&] { return !served.heard().empty(); }));
+    EXPECT_EQ(served.heard(), std::vector<int>{msg::kCallTd});
+    EXPECT_EQ(served.td_calls(), std::vector<int>{1});
+}
+
+// After a failed flush nothing can be promised: the writes it covered, the
+// reads that saw them and everything after are refused, and the log and
+// the TD are told once.
+TEST(ServerSocket, AFailedFlushRefusesWhatItCoveredAndEverythingAfter) {
+    ServedFile served(true);
+    ASSERT_TRUE(served.opened());
+    served.fail_flushes(EIO);
+    const std::string refusal = "Server storage error; please call the TD.";
+    CommMsg_kk open = request(msg::kBoardDetail, 1);
+    JsonFunc_std::Add_int_(&open, 25, 1);
+    CommMsg_kk refresh = request(msg::kBoardList, 1);
+    CommMsg_kk call = request(msg::kCallTd, 2);
+    for (CommMsg_kk* r : {&open, &refresh, &call}) {
+        EXPECT_TRUE(shows_notice(answer_to(served.address(), *r), refusal)) << r->Get_yaMsgID();
+    }
+    EXPECT_TRUE(served.gate().failed());
+    EXPECT_EQ(served.gate().durable(), 0u);
+    const server::TdActionResult ack = served.handler().td_acknowledge_call(2);
+    EXPECT_FALSE(ack.done);
+    EXPECT_EQ(ack.text, "The database could not be flushed to disk; restart the server.");
+    EXPECT_TRUE(served.td_calls().empty());
+    // A read tells the feed only that the table was active.
+    EXPECT_EQ(served.heard(), std::vector<int>{msg::kBoardList});
+    const std::string log = served.stop_and_read_log();
+    auto count = [&](const std::string& text) {
+        int n = 0;
+        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("the WAL could not be flushed to disk: " + std::string(std::strerror(EIO)) +
+                    "; every request is refused until the server is restarted"),
+              1)
+        << log;
+    EXPECT_EQ(count("storage failed: not flushed to disk"), 3) << log;
+    EXPECT_EQ(count(" ok"), 0) << log;
 }
 
 TEST(ServerSocket, OnlyRequestsThatWriteNothingSkipTheBatch) {

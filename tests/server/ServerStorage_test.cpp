@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "ServerTest_support.h"
 #include "net/JsonFunc_std.h"
+#include "server/CommitGate.h"
 #include "server/CsvExport.h"
 #include "server/Storage.h"
 
@@ -66,6 +68,11 @@ server::StoredResult result(int board) {
     r.board = board;
     r.round = 1;
     return r;
+}
+
+std::uint64_t file_inode(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
 std::string file_bytes(const std::string& path) {
@@ -294,6 +301,74 @@ TEST_F(StorageFile, ReaderSeesABatchOnceItIsCommittedAndKeepsItsSnapshot) {
     EXPECT_EQ(reader->boards_with_result(1).numbers, Boards{3});
     reader->end_read();
     EXPECT_EQ(seen(), (Boards{3, 4}));
+}
+
+// Group commit numbers the batches that write; another connection that
+// follows the numbers finishes its reads only once what they saw is durable.
+TEST_F(StorageFile, GroupCommitNumbersWritesAndAFollowerWaitsForTheirFlush) {
+    std::string error;
+    EXPECT_FALSE(server::Storage::open(":memory:", nullptr)->group_commits(&error));
+    EXPECT_FALSE(error.empty());
+    auto s = server::Storage::open(path_, nullptr);
+    ASSERT_TRUE(s && s->group_commits(nullptr));
+    server::CommitGate& gate = *s->commit_gate();
+    int syncs = 0;
+    gate.replace_sync([&] {
+        ++syncs;
+        return 0;
+    });
+    using Later = server::Storage::Flush;
+    ASSERT_TRUE(s->begin_batch(Later::Later));
+    s->boards_with_result(1);
+    ASSERT_TRUE(s->commit_batch());
+    EXPECT_EQ(gate.visible(), 0u);
+    ASSERT_TRUE(s->begin_batch(Later::Later));
+    ASSERT_TRUE(s->put_result(result(3)));
+    ASSERT_TRUE(s->commit_batch());
+    EXPECT_EQ(gate.visible(), 1u);
+    // Rolled back, or flushed in its own commit: nothing to wait for.
+    ASSERT_TRUE(s->begin_batch(Later::Later));
+    ASSERT_TRUE(s->put_result(result(4)));
+    s->rollback_batch();
+    ASSERT_TRUE(s->begin_batch());
+    ASSERT_TRUE(s->put_result(result(5)));
+    ASSERT_TRUE(s->commit_batch());
+    EXPECT_EQ(gate.visible(), 1u);
+    EXPECT_EQ(gate.durable(), 0u);
+    EXPECT_EQ(syncs, 0);
+
+    auto console = server::Storage::open(path_, nullptr);
+    ASSERT_TRUE(console);
+    console->follow_commits(s->commit_gate());
+    ASSERT_TRUE(console->begin_read());
+    EXPECT_EQ(console->boards_with_result(1).numbers, (std::vector<int>{3, 5}));
+    console->end_read();
+    EXPECT_EQ(gate.durable(), 1u);
+    EXPECT_EQ(syncs, 1);
+    // Covered already: no second flush.
+    EXPECT_TRUE(gate.flush_through(1));
+    EXPECT_EQ(syncs, 1);
+}
+
+// The gate flushes through a descriptor of its own, which must stay on the
+// file SQLite writes: checkpoints, a truncation by another connection and the
+// WAL's restart after them keep the file.
+TEST_F(StorageFile, TheWalKeepsItsFileThroughCheckpointsAndRestarts) {
+    auto s = server::Storage::open(path_, nullptr);
+    ASSERT_TRUE(s && s->group_commits(nullptr));
+    const std::string wal = path_ + "-wal";
+    auto inode = [&] { return std::filesystem::exists(wal) ? file_inode(wal) : 0; };
+    const auto first = inode();
+    ASSERT_NE(first, 0u);
+    for (int board = 1; board <= 40; ++board) {
+        if (board == 20) run_sql(path_, "PRAGMA wal_checkpoint(TRUNCATE);");
+        ASSERT_TRUE(s->begin_batch(server::Storage::Flush::Later));
+        ASSERT_TRUE(s->put_result(result(board)));
+        ASSERT_TRUE(s->commit_batch());
+        EXPECT_EQ(inode(), first) << board;
+    }
+    EXPECT_TRUE(s->commit_gate()->flush_through(s->commit_gate()->visible()));
+    EXPECT_GT(std::filesystem::file_size(wal), 0u);
 }
 
 TEST_F(StorageFile, OnlyACurrentFileInWalModeGetsAReader) {
