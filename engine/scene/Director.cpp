@@ -1,7 +1,6 @@
 #include "engine/scene/Director.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "engine/scene/AutoreleasePool.h"
 #include "engine/scene/FontCache.h"
 #include "engine/scene/GpuTexture.h"
+#include "engine/scene/PngFile.h"
 #include "engine/scene/Renderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TextInput.h"
@@ -69,8 +69,6 @@ bool Director::init_sdl() {
         SDL_Quit();
         return false;
     }
-    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0)
-        util::log(util::LogLevel::Error, "engine", "PNG support missing: %s", IMG_GetError());
     wake_event_ = SDL_RegisterEvents(1);
     wake_sem_ = SDL_CreateSemaphore(0);
     // Video drivers without a native wait (offscreen, dummy) make
@@ -126,7 +124,6 @@ void Director::shutdown() {
         FontCache::shared().clear();
         if (wake_sem_) SDL_DestroySemaphore(wake_sem_);
         wake_sem_ = nullptr;
-        IMG_Quit();
         TTF_Quit();
         SDL_Quit();
         sdl_up_ = false;
@@ -398,10 +395,10 @@ bool Director::save_screenshot(const std::string& path) {
     if (!surface) return false;
     bool ok = SDL_RenderReadPixels(view_->renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
                                    surface->pixels, surface->pitch) == 0;
-    ok = ok && IMG_SavePNG(surface, path.c_str()) == 0;
     if (!ok)
-        util::log(util::LogLevel::Error, "engine", "cannot save %s: %s", path.c_str(),
+        util::log(util::LogLevel::Error, "engine", "cannot read the frame for %s: %s", path.c_str(),
                   SDL_GetError());
+    ok = ok && PngFile::write(surface, path);
     SDL_FreeSurface(surface);
     if (!view_->headless()) SDL_RenderPresent(view_->renderer());
     dirty_ = false;

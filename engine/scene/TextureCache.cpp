@@ -1,9 +1,9 @@
 #include "engine/scene/TextureCache.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <utility>
+
+#include "engine/scene/PngFile.h"
 
 namespace engine {
 
@@ -19,19 +19,7 @@ Picture::~Picture() {
 }
 
 SDL_Surface* Picture::decode(const std::string& path) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (loaded == nullptr) {
-        SDL_Log("picture: cannot load %s: %s", path.c_str(), IMG_GetError());
-        return nullptr;
-    }
-    // One pixel format for every picture keeps blending and colour
-    // modulation uniform, whatever the file stored (palette, grey, RGB).
-    SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (surface == nullptr) {
-        SDL_Log("picture: cannot convert %s: %s", path.c_str(), SDL_GetError());
-    }
-    return surface;
+    return PngFile::read(path);
 }
 
 SDL_Surface* Picture::take_pixels() {
