@@ -9,7 +9,7 @@
 // whole answer and close to the same peer, then that answer's screen drawn
 // once. Goal: the cycle within 1.5x of the floor.
 //
-//   request_cycle_bench [CYCLES]   (default 300)
+//   request_cycle_bench [CYCLES]   (default 1000)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,8 +22,10 @@
 #include "bench/TapToFrame.h"
 #include "bench/TerminalBench.h"
 #include "bridge/BoardNumList_toPad.h"
+#include "engine/base/UiThreadQueue.h"
 #include "engine/scene/AutoreleasePool.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/TextureCache.h"
 #include "net/CommMsg_kk.h"
 #include "net/JsonFunc_std.h"
 #include "net/Protocol.h"
@@ -63,7 +65,9 @@ void print_row(const char* what, const std::vector<double>& v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int cycles = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
+    // A p99 of 300 cycles was their third slowest, and changed by half
+    // between two runs of the same build on a shared machine.
+    const int cycles = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
     // Answers go round 8, 9 and 10 boards; with the floor's request between
     // two of the terminal's, each cycle's answer is a change on screen.
     bench_support::PeerProcess peer(kAddress, [](test_support::ScriptedPeer& p) {
@@ -84,6 +88,18 @@ int main(int argc, char** argv) {
     // The manual clock only steps over the refresh button's repeat guard;
     // the loop waits and draws in real time.
     util::Clock::set_mode(util::Clock::Mode::Manual);
+    bench_support::TapToFrame tapper;
+    // As in session_bench: the first tap once the terminal has done what it
+    // does after its first frame (the tray's pictures decoded on a thread
+    // and made into textures on the loop). Tapped meanwhile, the first
+    // cycles shared the two cores with the decoder and stood as the p99.
+    if (!tapper.wait([] {
+            return !engine::TextureCache::shared().prefetching() &&
+                   engine::UiThreadQueue::instance().empty();
+        })) {
+        std::fprintf(stderr, "request_cycle_bench: the terminal's start did not settle\n");
+        return 1;
+    }
 
     // The floor sends the very bytes the terminal sends.
     CommMsg_kk request(msg::kBoardList);
@@ -94,7 +110,6 @@ int main(int argc, char** argv) {
                              static_cast<std::size_t>(framed.m_buffer.m_iLen));
 
     const bench_support::CoreShare cores;
-    bench_support::TapToFrame tapper;
     std::vector<double> cycle, floor, round_trip, frame;
     std::size_t shown = scene->board_buttons().size();
     for (int i = 0; i < cycles; ++i) {
@@ -135,7 +150,9 @@ int main(int argc, char** argv) {
         cycles, kAddress.c_str());
     std::printf(
         "timed from the tap's release (SDL mouse events through Director::step) to the end "
-        "of the first frame drawn that shows the answer\n");
+        "of the first frame drawn that shows the answer\n"
+        "the first tap once the terminal's work after its first frame is done (the tray's "
+        "pictures decoded ahead)\n");
     bench_support::print_conditions();
     std::printf("the usable cores during the cycles: %s\n", cores.share().c_str());
     std::printf("  %-44s %8s %8s\n", "", "p50 us", "p99 us");

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string_view>
@@ -485,10 +486,150 @@ bool JsonFunc_std::fromString(Json::Value* value, const std::string& text) {
     return fromString(value, text.data(), text.data() + text.size());
 }
 
+namespace {
+
+// The short way through a flat object, jsoncpp's reader being the long
+// one: it cost the scoring server more than anything else it did with a
+// request on its loop threads. Whatever it does not know, it leaves to
+// jsoncpp, which then decides.
+class FlatReader {
+public:
+    FlatReader(const char* begin, const char* end) : at_(begin), end_(end) {}
+
+    bool read(Json::Value* out) {
+        Json::Value object(Json::objectValue);
+        skip_spaces();
+        if (!take('{')) return false;
+        skip_spaces();
+        if (!take('}')) {
+            for (;;) {
+                const char* name = nullptr;
+                const char* name_end = nullptr;
+                if (!read_text(&name, &name_end)) return false;
+                skip_spaces();
+                if (!take(':')) return false;
+                skip_spaces();
+                Json::Value* member = &slot(object, name, name_end);
+                if (!read_value(member)) return false;
+                skip_spaces();
+                if (take('}')) break;
+                if (!take(',')) return false;
+                skip_spaces();
+            }
+        }
+        skip_spaces();
+        if (at_ != end_) return false;
+        *out = std::move(object);
+        return true;
+    }
+
+private:
+    // jsoncpp's white space.
+    void skip_spaces() {
+        while (at_ != end_ && (*at_ == ' ' || *at_ == '\t' || *at_ == '\r' || *at_ == '\n')) ++at_;
+    }
+    bool take(char c) {
+        if (at_ == end_ || *at_ != c) return false;
+        ++at_;
+        return true;
+    }
+    // A text without escapes or control characters; its bytes as they are.
+    bool read_text(const char** begin, const char** end) {
+        if (!take('"')) return false;
+        *begin = at_;
+        for (; at_ != end_; ++at_) {
+            const auto c = static_cast<unsigned char>(*at_);
+            if (c == '"') {
+                *end = at_++;
+                return true;
+            }
+            if (c == '\\' || c < 0x20) return false;
+        }
+        return false;
+    }
+    // A numbered member under the static text of its key, as the writers
+    // put it (no copy of the name); any other under a copy.
+    static Json::Value& slot(Json::Value& object, const char* name, const char* name_end) {
+        const std::size_t length = static_cast<std::size_t>(name_end - name);
+        int key = -1;
+        if (length >= 1 && length <= 3 && (length == 1 || name[0] != '0')) {
+            key = 0;
+            for (const char* p = name; p != name_end && key >= 0; ++p)
+                key = *p >= '0' && *p <= '9' ? key * 10 + (*p - '0') : -1;
+        }
+        if (key >= 0 && key < kStaticKeys) return object[Json::StaticString(kKeyTexts.text[key])];
+        return object[std::string(name, length)];
+    }
+    bool read_value(Json::Value* v) {
+        if (at_ == end_) return false;
+        const char c = *at_;
+        if (c == '"') {
+            const char* begin = nullptr;
+            const char* end = nullptr;
+            if (!read_text(&begin, &end)) return false;
+            *v = Json::Value(begin, end);
+            return true;
+        }
+        if (c == '-' || (c >= '0' && c <= '9')) return read_int(v);
+        if (take_word("true")) {
+            *v = true;
+        } else if (take_word("false")) {
+            *v = false;
+        } else if (take_word("null")) {
+            *v = Json::Value();
+        } else {
+            return false;
+        }
+        return true;
+    }
+    bool take_word(const char* word) {
+        const std::size_t n = std::strlen(word);
+        if (static_cast<std::size_t>(end_ - at_) < n || std::memcmp(at_, word, n) != 0 ||
+            continues_token(at_ + n))
+            return false;
+        at_ += n;
+        return true;
+    }
+    // Up to nine digits, without a leading zero: an int whatever they are,
+    // as jsoncpp makes it. Fractions, exponents and longer numbers are left
+    // to jsoncpp.
+    bool read_int(Json::Value* v) {
+        const bool negative = take('-');
+        const char* digits = at_;
+        int n = 0;
+        // A tenth digit is left where it is, and continues the token.
+        while (at_ != end_ && *at_ >= '0' && *at_ <= '9' && at_ - digits < 9) {
+            n = n * 10 + (*at_ - '0');
+            ++at_;
+        }
+        const std::ptrdiff_t count = at_ - digits;
+        if (count == 0 || (digits[0] == '0' && (count > 1 || negative))) return false;
+        if (continues_token(at_)) return false;
+        *v = negative ? -n : n;
+        return true;
+    }
+    // What may not follow a number or word directly.
+    bool continues_token(const char* p) const {
+        if (p == end_) return false;
+        const char c = *p;
+        return !(c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == '}');
+    }
+
+    const char* at_;
+    const char* end_;
+};
+
+}  // namespace
+
 bool JsonFunc_std::fromString(Json::Value* value, const char* begin, const char* end) {
     if (value == nullptr) return false;
     Json::Value parsed;
     bool ok = false;
+    if (begin != nullptr && end != nullptr && begin <= end &&
+        FlatReader(begin, end).read(&parsed)) {
+        *value = std::move(parsed);
+        return true;
+    }
     if (begin != nullptr && end != nullptr && begin <= end) {
         try {
             // Throws past its depth limit, as the old reader did.

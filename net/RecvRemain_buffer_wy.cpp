@@ -7,6 +7,10 @@
 
 #include "net/SendRcvBinary_onePacket_wy.h"
 
+namespace {
+constexpr long long kFirstStorage = 512;
+}
+
 bool RecvRemain_buffer_wy::front_over_limit() const {
     return m_iCount >= 4 &&
            SendRcvBinary_onePacket_wy::read_int32(m_buffer.m_pData + m_iHead) > m_iLimit;
@@ -45,7 +49,13 @@ bool RecvRemain_buffer_wy::reserve_tail(int extra) {
     }
     long long grown = needed;
     if (!total_known) {
-        grown = capacity > 0 ? static_cast<long long>(capacity) * 2 : 1024;
+        // The first storage is what is asked for, kFirstStorage at least:
+        // under 1 KiB malloc serves it from a small bin, while a request of
+        // 1 KiB or more first merges all its fast bins, which in a server
+        // that fills a buffer for every connection cost more than the
+        // reading.
+        grown = capacity > 0 ? static_cast<long long>(capacity) * 2
+                             : std::max<long long>(needed, kFirstStorage);
         while (grown < needed) grown *= 2;
         if (grown > INT_MAX) grown = needed;
     }

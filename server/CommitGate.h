@@ -43,6 +43,8 @@ public:
     // what it wrote is with the OS, and a flush now covers it.
     void end_commit(std::uint64_t commit);
 
+    // The number the writer's next commit will get.
+    std::uint64_t next() const { return visible_.load() + 1; }
     // The latest commit that a read may have seen.
     std::uint64_t visible() const { return visible_.load(); }
     std::uint64_t durable() const { return durable_.load(); }

@@ -26,6 +26,20 @@ constexpr int kReadRoom = 512;
 using DeadlineHook =
     boost::intrusive::list_member_hook<boost::intrusive::link_mode<boost::intrusive::auto_unlink>>;
 
+// An accepted socket, closed without its own epoll_ctl(EPOLL_CTL_DEL).
+// Asio takes an accepted descriptor in as it takes one handed to it, which
+// might share its open file with another descriptor in the same epoll set,
+// and so removes it from the set before each close. Ours come straight
+// from accept() and are never duplicated, so the close alone removes them:
+// one system call less per connection, as the echo floor has it.
+class AcceptedSocket : public boost::asio::ip::tcp::socket {
+public:
+    explicit AcceptedSocket(boost::asio::ip::tcp::socket&& accepted)
+        : boost::asio::ip::tcp::socket(std::move(accepted)) {
+        impl_.get_implementation().state_ &= ~boost::asio::detail::socket_ops::possible_dup;
+    }
+};
+
 }  // namespace
 
 // One accepted connection, on one loop: read, answer every complete request
@@ -198,7 +212,7 @@ private:
 
     Listener& owner_;
     Loop& loop_;
-    boost::asio::ip::tcp::socket socket_;
+    AcceptedSocket socket_;
     const std::string peer_;
     State state_ = State::FirstByte;
     // When the present state's time is up.

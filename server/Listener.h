@@ -5,11 +5,11 @@
 #include <condition_variable>
 #include <functional>
 #include <list>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "net/CommMsg_kk.h"
@@ -164,7 +164,9 @@ private:
         int open = 0;
         bool refusing = false;  // the refusal is logged once per crowding
     };
-    std::map<std::string, PeerCount> peers_;
+    // Hashed: every connection goes in and out of it, and a tree of a
+    // thousand addresses cost a dozen text comparisons each way.
+    std::unordered_map<std::string, PeerCount> peers_;
     // Connections yet to send a whole request, oldest first.
     std::mutex waiting_mutex_;
     Waiting waiting_;

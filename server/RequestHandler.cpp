@@ -38,6 +38,10 @@ AccessGuard::Options guard_options(const EventConfig& event) {
 
 RequestHandler::RequestHandler(const EventConfig& event, Storage& storage)
     : event_(event), storage_(storage), guard_(guard_options(event)) {
+    int last_table = 0;
+    for (const TableInfo& t : event_.tables) last_table = std::max(last_table, t.number);
+    table_commits_ =
+        std::vector<std::atomic<std::uint64_t>>(static_cast<std::size_t>(last_table) + 1);
     std::vector<AccessGuard::RecorderBinding> handed;
     for (const auto& h : storage_.recorder_holders()) {
         // The event file may have changed between runs: its own recorders
@@ -81,8 +85,13 @@ bool RequestHandler::try_handle_read(const IncomingRequest& request, HandledRequ
         std::vector<TableChange> changes;
         handle_one(request, out, *reader, changes);
         reader->end_read();
-        // Taken after the reads: no commit they saw can have a later number.
-        if (const auto& gate = storage_.commit_gate()) out->commit = gate->visible();
+        // Taken after the reads: no write to the table that they saw can
+        // have a later number. Before the table is known nothing is read.
+        if (storage_.commit_gate() && out->table > 0) {
+            out->commit = static_cast<std::size_t>(out->table) < table_commits_.size()
+                              ? table_commits_[static_cast<std::size_t>(out->table)].load()
+                              : storage_.commit_gate()->visible();
+        }
         if (change_listener_ && !changes.empty()) change_listener_(changes);
         return true;
     }
@@ -113,9 +122,18 @@ std::vector<HandledRequest> RequestHandler::handle_locked(
     // Without a batch (the database busy with a reader that holds it) each
     // write commits on its own, which is slower but as safe.
     const bool batched = storage_.begin_batch(Storage::Flush::Later);
+    const std::shared_ptr<CommitGate>& gate = storage_.commit_gate();
     for (std::size_t i = 0; i < requests.size(); ++i) {
         if (batched) storage_.savepoint();
+        const long long changes_before = storage_.changes();
         const bool ok = handle_one(requests[i], &out[i], storage_, changes_);
+        // A request writes its own table's rows only. Marked before the
+        // commit can be seen, with the number a commit that wrote gets.
+        const auto table = static_cast<std::size_t>(out[i].table);
+        if (gate && batched && storage_.changes() != changes_before &&
+            table < table_commits_.size()) {
+            table_commits_[table].store(gate->next());
+        }
         if (batched) {
             if (ok) {
                 storage_.release_savepoint();
@@ -142,7 +160,7 @@ std::vector<HandledRequest> RequestHandler::handle_locked(
             refuse_storage(c);
         }
     }
-    if (const auto& gate = storage_.commit_gate()) {
+    if (gate) {
         // Whatever the batch read or wrote is at most this commit; until it
         // is durable nobody hears of the batch.
         const std::uint64_t commit = gate->visible();

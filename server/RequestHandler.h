@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -103,6 +104,9 @@ public:
     // (without a reader) while a batch is handled.
     bool try_handle_read(const IncomingRequest& request, HandledRequest* out,
                          Storage* reader = nullptr);
+    // A request that reads must read no other table's rows than its own,
+    // except what only the director's actions and the deals write: its
+    // answer waits for its own table's writes alone.
     static bool reads_only(int message);
 
     // Password lockouts and recorder addresses: what the TD sees and lifts.
@@ -261,6 +265,12 @@ private:
     };
     std::mutex unreported_mutex_;
     std::deque<Unreported> unreported_;
+    // Group commit: for each table number, the latest commit that wrote
+    // the table's rows, set before that commit can be seen. A read answers
+    // from its own table's rows and from what only commits flushed at once
+    // write (deals, the TD's lists), so it waits for this alone: a tablet
+    // is not held up by the other tables' writes.
+    std::vector<std::atomic<std::uint64_t>> table_commits_;
 };
 
 }  // namespace server

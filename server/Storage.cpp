@@ -307,7 +307,7 @@ bool Storage::begin_batch(Flush flush) {
         return false;
     }
     flush_later_ = later;
-    if (later) changes_at_begin_ = sqlite3_total_changes64(db_);
+    if (later) changes_at_begin_ = changes();
     // Holding the write lock from here to the commit, nobody else can
     // change the file meanwhile; a change before it shows as a version
     // other than the one our own last commit left.
@@ -321,7 +321,7 @@ bool Storage::commit_batch() {
     // Numbered only when it writes: a batch that only read needs no flush
     // of its own, and its answers wait for the commits it saw.
     std::uint64_t commit = 0;
-    if (flush_later_ && sqlite3_total_changes64(db_) != changes_at_begin_) {
+    if (flush_later_ && changes() != changes_at_begin_) {
         commit = gate_->begin_commit();
     }
     const bool ok = run_prepared("COMMIT");
@@ -356,6 +356,9 @@ void Storage::end_read() {
     run_prepared("COMMIT");
     // The number is taken after the reads, so it covers whatever they saw.
     if (read_gate_) read_gate_->flush_through(read_gate_->visible());
+}
+long long Storage::changes() const {
+    return sqlite3_total_changes64(db_);
 }
 bool Storage::savepoint() {
     return run_prepared("SAVEPOINT request");

@@ -271,6 +271,8 @@ public:
     // end_read() returns once what the reads saw is durable.
     bool begin_read();
     void end_read();
+    // Rows changed through this connection so far: whether a request wrote.
+    long long changes() const;
     // Savepoints around one request inside a batch.
     bool savepoint();
     void release_savepoint();

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
+#include <memory>
 #include <string>
 
 #include "net/CommMsg_kk.h"
@@ -63,6 +65,34 @@ void decode(SendRcvBinary_onePacket_wy& packet) {
     }
 }
 
+// fromString's short way for flat objects must read every text as the
+// jsoncpp reader it stands in for.
+bool reads_as_jsoncpp(const std::string& text) {
+    static const std::unique_ptr<Json::CharReader> reader = [] {
+        Json::CharReaderBuilder builder;
+        builder["collectComments"] = false;
+        builder["allowComments"] = true;
+        builder["allowTrailingCommas"] = false;
+        return std::unique_ptr<Json::CharReader>(builder.newCharReader());
+    }();
+    Json::Value expected;
+    bool expected_ok = false;
+    try {
+        expected_ok = reader->parse(text.data(), text.data() + text.size(), &expected, nullptr);
+    } catch (const std::exception&) {
+        expected_ok = false;
+    }
+    Json::Value got;
+    const bool got_ok = JsonFunc_std::fromString(&got, text);
+    if (got_ok != expected_ok) return false;
+    if (!got_ok) return true;
+    std::string got_text;
+    std::string expected_text;
+    JsonFunc_std::append_compact(got, &got_text);
+    JsonFunc_std::append_compact(expected, &expected_text);
+    return got == expected && got_text == expected_text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -84,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const std::string text(stream, stream_size);
+    check(reads_as_jsoncpp(text));
     CommMsg_kk msg(0);
     msg.push_SendString(text);
     read_all_keys(&msg);

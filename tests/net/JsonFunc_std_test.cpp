@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -286,6 +288,60 @@ TEST(JsonFuncStd, TextIsReadWithinItsBoundsByPlainJsonWithComments) {
         EXPECT_EQ(JsonFunc_std::fromString(&v, c.text.data(), c.text.data() + n), c.parses)
             << c.name;
         EXPECT_EQ(JsonFunc_std::GetValue_int(&v, 1), c.value) << c.name;
+    }
+}
+
+// A request is read by a short way of its own when it is a flat object;
+// every text must still come out as jsoncpp's reader makes it, types and
+// all, or be refused as it refuses it.
+TEST(JsonFuncStd, FlatObjectsReadAsJsoncppReadsThem) {
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = false;
+    builder["allowComments"] = true;
+    builder["allowTrailingCommas"] = false;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    const std::string texts[] = {
+        "{}",
+        " \t\r\n{ \n}\n ",
+        R"({"pub_MsgID":151,"99":"7.20.28","21":5,"2":"DEMO2026","97":1,"25":3,"27":36})",
+        "{\n   \"2\" : \"DEMO2026\",\n   \"21\" : 5\n}\n",
+        R"({"1":-7,"2":0,"3":999999999,"4":-999999999,"5":1234567890,"6":-2147483649})",
+        R"({"1":01,"2":-0,"3":-,"4":1.5,"5":2e3,"6":18446744073709551616})",
+        R"({"1":true,"2":false,"3":null,"4":truex,"5":nul})",
+        R"({"0":1,"00":2,"255":3,"256":4,"007":5,"":6,"-1":7,"1x":8})",
+        R"({"1":"a\"b","2":"\u4e2d","3":"tab\there"})",
+        "{\"1\":\"\xe4\xb8\xad\xff\",\"2\":\"raw\x01control\"}",
+        R"({"1":1,"1":2})",
+        R"({"1":{"2":3},"4":[5]})",
+        R"({"1":2,})",
+        R"({"1":2} trailing)",
+        R"({"1":2}/* note */)",
+        R"({"1" 2})",
+        R"({"1":2)",
+        R"([1,2])",
+        "\"text\"",
+        std::string("{\"1\":2}\0", 8),
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        Json::Value expected;
+        bool expected_ok = false;
+        try {
+            expected_ok = reader->parse(text.data(), text.data() + text.size(), &expected, nullptr);
+        } catch (const std::exception&) {
+        }
+        Json::Value got;
+        EXPECT_EQ(JsonFunc_std::fromString(&got, text), expected_ok);
+        if (!expected_ok) {
+            EXPECT_TRUE(got.isNull());
+            continue;
+        }
+        EXPECT_EQ(got, expected);
+        std::string got_text;
+        std::string expected_text;
+        JsonFunc_std::append_compact(got, &got_text);
+        JsonFunc_std::append_compact(expected, &expected_text);
+        EXPECT_EQ(got_text, expected_text);
     }
 }
 

@@ -391,8 +391,9 @@ TEST(ServerSocket, AnswersWaitForTheFlushWhileTheNextBatchIsHandled) {
     EXPECT_EQ(served.gate().durable(), 2u);
 }
 
-// What a read on a loop's own connection saw leaves with it only once it is
-// durable; with nothing pending it is answered at once.
+// What a read on a loop's own connection saw of its table leaves with it
+// only once it is durable; with nothing of its table pending it is
+// answered at once.
 TEST(ServerSocket, AReadWaitsForTheFlushOfACommitItSaw) {
     ServedFile served(true);
     ASSERT_TRUE(served.opened());
@@ -411,6 +412,11 @@ TEST(ServerSocket, AReadWaitsForTheFlushOfACommitItSaw) {
     CommMsg_kk entered(0);
     std::thread result([&] { entered = table.result(1, 0, 0, -1, 99, 0); });
     ASSERT_TRUE(served.flushes_entered(flushes + 1));
+    // Another table's tablet saw nothing of it.
+    CommMsg_kk other = request(msg::kBoardList, 2);
+    const auto elsewhere = round_trip(address, kPort, other);
+    ASSERT_TRUE(elsewhere);
+    EXPECT_EQ(elsewhere->Get_yaMsgID(), msg::kBoardList);
     WireClient reader;
     ASSERT_TRUE(reader.connect(address, kPort));
     ASSERT_TRUE(reader.send(refresh));
