@@ -6,6 +6,7 @@
 #include "bridge/BoardOne_InputData.h"
 #include "dialogs/Dlg_SendMsg_toServer.h"
 #include "dialogs/Dlg_Undo.h"
+#include "engine/scene/Director.h"
 #include "panels/Input_Tray2024_Ctrl.h"
 #include "ui/PublicFunc_ui.h"
 #include "ui/RectFunc_ui.h"
@@ -67,6 +68,12 @@ void HelloWorld::open_tray(const BoardOne_InputData& board) {
         tray->set_reserved_bottom(calcRect_MainMenu().height());
         tray->ShowWnd_Tray_ExternalCall(PublicFunc_ui::getcalcRect_Screen(), board.get_iBoardNum(),
                                         board.get_iVul(), bids, board.get_bHaveScreen());
+        // Decoded while the players read the tray, not in the first call's
+        // answer (about a millisecond a picture on the UI thread); only now,
+        // so that the main screen never holds them. Pictures already loaded
+        // are skipped.
+        engine::Director::instance().prefetch_pictures_after_frame(
+            Input_Tray2024_Ctrl::call_card_pictures());
     }
     if (!readable) ShowToast_wy_language(kUnreadableBidding);
 }

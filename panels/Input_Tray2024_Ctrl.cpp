@@ -79,6 +79,18 @@ std::vector<std::string> Input_Tray2024_Ctrl::first_opening_pictures() {
     return names;
 }
 
+std::string Input_Tray2024_Ctrl::call_card_picture(int kind) {
+    return "image/bidbox/tray_bidlist_suit_" + std::to_string(kind) + ".png";
+}
+
+std::vector<std::string> Input_Tray2024_Ctrl::call_card_pictures() {
+    std::vector<std::string> names;
+    for (int kind : {0, 1, 2, 3, 4, 35, 36, 37}) names.push_back(call_card_picture(kind));
+    names.insert(names.end(),
+                 {"image/bidbox/alert_byTray_self.png", "image/bidbox/alert_byTray_pd.png"});
+    return names;
+}
+
 float Input_Tray2024_Ctrl::rotation_facing(int seat) {
     switch (seat) {
         case 0:

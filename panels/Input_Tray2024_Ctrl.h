@@ -58,9 +58,16 @@ public:
     // The pictures the tray's first opening loads (its frame, seats, lead
     // and result rows, bid box), in the order it asks for them: decoded
     // ahead, the first opening costs no more than a later one. The call
-    // cards are left to the calls: they would be held on the main screen
-    // for nothing, and memory there is tight.
+    // cards are decoded only once the tray is open (call_card_pictures):
+    // they would be held on the main screen for nothing, and memory there
+    // is tight.
     static std::vector<std::string> first_opening_pictures();
+    // The call cards' pictures and their alert marks, which the calls on
+    // an open tray ask for.
+    static std::vector<std::string> call_card_pictures();
+    // The picture of a call's card: a strain's (0 to 4), pass (35), double
+    // (36) or redouble (37).
+    static std::string call_card_picture(int kind);
 
     std::string getImageFileName_DlgBack() override { return "image/tray_back.png"; }
     virtual bool get_bHaveScreen() const { return m_bHaveScreen; }

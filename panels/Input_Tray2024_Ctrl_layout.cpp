@@ -132,8 +132,8 @@ Button_BidCard_inTray* Input_Tray2024_Ctrl::getBtn_bidCard_new(int index, char b
         k = 37;
     }
     Button_BidCard_inTray* card = Button_BidCard_inTray::CreateButton_20190721(
-        "image/bidbox/tray_bidlist_suit_" + std::to_string(k) + ".png", title,
-        static_cast<unsigned char>(bid), this, [this](int seat) { OnClick_Bid_onTray(seat); });
+        call_card_picture(k), title, static_cast<unsigned char>(bid), this,
+        [this](int seat) { OnClick_Bid_onTray(seat); });
     if (card == nullptr) return nullptr;
     const engine::Size size = card->get_content_size();
     if (engine::Label* label = card->get_title_label()) {
