@@ -40,6 +40,8 @@ bool Label::init(const std::string& text, const std::string& font_file, float fo
 }
 
 void Label::refit() {
+    texture_.set_drawing(is_running() && is_visible_in_tree() ? TextTexture::Drawing::Soon
+                                                              : TextTexture::Drawing::Later);
     refitting_ = true;
     set_content_size(texture_.size());
     refitting_ = false;

@@ -7,7 +7,13 @@
 namespace engine {
 
 TextRasterCache::Raster::~Raster() {
+    free_drawn_lines();
     if (pixels) SDL_FreeSurface(pixels);
+}
+
+void TextRasterCache::Raster::free_drawn_lines() {
+    for (SDL_Surface* line : drawn_lines) SDL_FreeSurface(line);
+    drawn_lines.clear();
 }
 
 TextRasterCache& TextRasterCache::shared() {
@@ -42,7 +48,12 @@ std::string TextRasterCache::key_of(const std::string& text, const TextStyle& st
 }
 
 std::size_t TextRasterCache::bytes_of(const Raster& raster) {
-    return raster.pixels ? static_cast<std::size_t>(raster.pixels->pitch) * raster.pixels->h : 0;
+    auto of = [](const SDL_Surface* s) {
+        return s ? static_cast<std::size_t>(s->pitch) * static_cast<std::size_t>(s->h) : 0;
+    };
+    std::size_t bytes = of(raster.pixels);
+    for (const SDL_Surface* line : raster.drawn_lines) bytes += of(line);
+    return bytes;
 }
 
 std::shared_ptr<TextRasterCache::Raster> TextRasterCache::find(const std::string& text,

@@ -33,9 +33,14 @@ public:
         int pixel_width = 0;
         int pixel_height = 0;
         Size size;
+        int line_skip = 0;
+        // Each line as the layout drew it to learn its width (null for an
+        // empty line), until the pixels are made from them; owned.
+        std::vector<SDL_Surface*> drawn_lines;
         // Null until a label asked for the pixels; owned.
         SDL_Surface* pixels = nullptr;
         ~Raster();
+        void free_drawn_lines();
     };
 
     static TextRasterCache& shared();
@@ -45,8 +50,9 @@ public:
     std::shared_ptr<Raster> find(const std::string& text, const TextStyle& style, float scale,
                                  int longest_line);
     // Keeps `raster` for that text, in place of what was kept for it. An
-    // entry stored without pixels is stored again once it has them, so
-    // that they count against the bound.
+    // entry is stored again whenever its pixels change (its drawn lines
+    // made into one picture), so that what it holds counts against the
+    // bound.
     void store(const std::string& text, const TextStyle& style, float scale, int longest_line,
                std::shared_ptr<Raster> raster);
 

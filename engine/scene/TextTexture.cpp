@@ -50,6 +50,24 @@ std::string cut_to_width(const std::string& line, int width, TTF_Font* f) {
     return line.substr(0, end_of(lo)) + kEllipsis;
 }
 
+// The line in white, as the pixels of a label are drawn; null for an empty
+// line or when the font cannot draw it.
+SDL_Surface* draw_line(TTF_Font* f, const std::string& line) {
+    if (line.empty()) return nullptr;
+    return TTF_RenderUTF8_Blended(f, line.c_str(), SDL_Color{255, 255, 255, 255});
+}
+
+// Whether a line is drawn right away to learn its width: only when its
+// picture cannot be much wider than a label ever shows (a glyph is at most
+// about a square of the font's size), so that a long text from outside is
+// measured and cut before anything of it is drawn.
+bool draw_to_measure(const std::string& line, int font_pixels, int longest) {
+    std::size_t characters = 0;
+    for (std::size_t pos = 0; pos < line.size(); ++characters) Utf8::next(line, pos);
+    return characters * static_cast<std::size_t>(std::max(font_pixels, 1)) <=
+           2 * static_cast<std::size_t>(longest);
+}
+
 }  // namespace
 
 void TextTexture::set_text(const std::string& text) {
@@ -87,16 +105,16 @@ TTF_Font* TextTexture::font() {
 }
 
 Size TextTexture::size() {
-    layout();
+    layout(drawing_);
     return size_;
 }
 
 const std::vector<std::string>& TextTexture::lines() {
-    layout();
+    layout(drawing_);
     return lines_;
 }
 
-void TextTexture::layout() {
+void TextTexture::layout(Drawing drawing) {
     if (!layout_dirty_) {
         return;
     }
@@ -127,6 +145,7 @@ void TextTexture::layout() {
     int max_width = static_cast<int>(std::floor(style_.dimensions.width * scale_));
     int text_width = 0;
     int line_skip = 0;
+    std::vector<SDL_Surface*> drawn;
     if (f != nullptr && !text_.empty()) {
         lines_ = TextLayout::wrap(text_, max_width,
                                   [f](std::string_view s) { return FontCache::measure(f, s); });
@@ -137,12 +156,24 @@ void TextTexture::layout() {
             lines_.resize(most_lines);
             lines_.back() += kEllipsis;
         }
+        const int font_pixels = static_cast<int>(std::lround(style_.font_size * scale_));
         for (std::string& l : lines_) {
-            int w = FontCache::measure(f, l);
+            // Drawn here, where its width is wanted, when the pixels are too:
+            // once other labels have switched the shared font's size in
+            // between, drawing would load every glyph again that measuring
+            // loaded, and loading costs far more than placing a glyph. A
+            // drawn line is exactly as wide as a measured one.
+            SDL_Surface* line = drawing == Drawing::Soon && draw_to_measure(l, font_pixels, longest)
+                                    ? draw_line(f, l)
+                                    : nullptr;
+            int w = line ? line->w : FontCache::measure(f, l);
             if (w > longest) {
+                SDL_FreeSurface(line);
+                line = nullptr;
                 l = cut_to_width(l, longest, f);
                 w = FontCache::measure(f, l);
             }
+            drawn.push_back(line);
             line_widths_.push_back(w);
             text_width = std::max(text_width, w);
         }
@@ -163,21 +194,46 @@ void TextTexture::layout() {
     raster_->pixel_width = pixel_width_;
     raster_->pixel_height = pixel_height_;
     raster_->size = size_;
+    raster_->line_skip = line_skip;
+    raster_->drawn_lines = std::move(drawn);
     cache.store(text_, style_, scale_, longest, raster_);
 }
 
 SDL_Surface* TextTexture::rasterize() {
-    TTF_Font* f = font();
-    if (f == nullptr || pixel_width_ <= 0 || pixel_height_ <= 0) {
+    if (pixel_width_ <= 0 || pixel_height_ <= 0) {
         return nullptr;
+    }
+    std::vector<SDL_Surface*> drawn(lines_.size(), nullptr);
+    int line_skip = 0;
+    if (raster_ && raster_->drawn_lines.size() == lines_.size()) {
+        drawn.swap(raster_->drawn_lines);
+        raster_->free_drawn_lines();
+        line_skip = raster_->line_skip;
+    }
+    auto free_drawn = [&drawn] {
+        for (SDL_Surface* line : drawn) SDL_FreeSurface(line);
+    };
+    // The font only for lines the layout did not draw: asking for it
+    // switches the shared font's size, which drops the glyphs it holds.
+    TTF_Font* f = nullptr;
+    bool all_drawn = line_skip > 0;
+    for (std::size_t i = 0; i < lines_.size() && all_drawn; ++i)
+        all_drawn = drawn[i] != nullptr || lines_[i].empty();
+    if (!all_drawn) {
+        f = font();
+        if (f == nullptr) {
+            free_drawn();
+            return nullptr;
+        }
+        line_skip = TTF_FontLineSkip(f);
     }
     SDL_Surface* canvas = SDL_CreateRGBSurfaceWithFormat(0, pixel_width_, pixel_height_, 32,
                                                          SDL_PIXELFORMAT_ARGB8888);
     if (canvas == nullptr) {
+        free_drawn();
         return nullptr;
     }
     SDL_FillRect(canvas, nullptr, SDL_MapRGBA(canvas->format, 255, 255, 255, 0));
-    int line_skip = TTF_FontLineSkip(f);
     int total = static_cast<int>(lines_.size()) * line_skip;
     int y = 0;
     if (style_.v_align == VAlign::Center) {
@@ -185,12 +241,9 @@ SDL_Surface* TextTexture::rasterize() {
     } else if (style_.v_align == VAlign::Bottom) {
         y = pixel_height_ - total;
     }
-    const SDL_Color white{255, 255, 255, 255};
     for (std::size_t i = 0; i < lines_.size(); ++i, y += line_skip) {
-        if (lines_[i].empty()) {
-            continue;
-        }
-        SDL_Surface* line = TTF_RenderUTF8_Blended(f, lines_[i].c_str(), white);
+        SDL_Surface* line = drawn[i] ? drawn[i] : f ? draw_line(f, lines_[i]) : nullptr;
+        drawn[i] = nullptr;
         if (line == nullptr) {
             continue;
         }
@@ -212,7 +265,7 @@ SDL_Surface* TextTexture::rasterize() {
 }
 
 SDL_Texture* TextTexture::texture(SDL_Renderer* renderer) {
-    layout();
+    layout(Drawing::Soon);
     if (!pixels_dirty_) {
         if (SDL_Texture* t = texture_.get()) {
             return t;

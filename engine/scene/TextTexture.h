@@ -64,14 +64,23 @@ public:
     // Times this label's texture has been made; a test's view of the cache.
     int build_count() const { return build_count_; }
 
+    // Whether the pixels will be wanted soon (the label is on screen): a
+    // layout then draws its lines to measure them, and keeps them for the
+    // pixels. A label that is not drawn yet only measures them, as the
+    // hidden parts of a panel would otherwise pay for pixels they may
+    // never show.
+    enum class Drawing { Later, Soon };
+    void set_drawing(Drawing drawing) { drawing_ = drawing; }
+
 private:
-    void layout();
+    void layout(Drawing drawing);
     SDL_Surface* rasterize();
     TTF_Font* font();
 
     std::string text_;
     TextStyle style_;
     float scale_ = 1;
+    Drawing drawing_ = Drawing::Later;
 
     bool layout_dirty_ = true;
     bool pixels_dirty_ = true;

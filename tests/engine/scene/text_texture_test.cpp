@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
@@ -308,6 +309,79 @@ TEST_F(TextTextureTest, UnderlinedAndPlainTextDrawAsAloneFromOneFont) {
         EXPECT_EQ(drawn(turns[i].underline, turns[i].size), alone[i]) << i;
     }
     EXPECT_EQ(fonts.open_count(), 1u);
+}
+
+// A label on screen draws its lines while it lays them out and makes its
+// pixels from them later, without the font; the pixels are those of a
+// label that drew them only then, whatever the shared font did between.
+TEST_F(TextTextureTest, LinesDrawnAtLayoutMakeThePixelsOfLinesDrawnLater) {
+    widget_test::HeadlessCanvas canvas(600, 300);
+    ASSERT_TRUE(canvas.ok());
+    struct Case {
+        const char* name;
+        std::string text;
+        float size;
+        Size dimensions;
+        HAlign h;
+        VAlign v;
+        bool underline;
+        bool all_drawn;  // at layout: the pixels need no font
+    };
+    const std::string far(600, 'w');  // measured and cut, never drawn whole
+    const Case cases[] = {
+        {"one line", "确定 OK 3♠", 20, {}, HAlign::Left, VAlign::Top, false, true},
+        {"lines and an empty one",
+         "北 N\n\n  南 S",
+         24,
+         {},
+         HAlign::Right,
+         VAlign::Top,
+         false,
+         true},
+        {"wrapped", "请仔细核对这副牌的结果然后确认", 20, Size(90, 120), HAlign::Center,
+         VAlign::Center, false, true},
+        {"underlined", "a 南 a", 30, {}, HAlign::Left, VAlign::Bottom, true, true},
+        {"a line cut", "short\n" + far, 20, {}, HAlign::Left, VAlign::Top, false, false},
+    };
+    auto pixels = [&](const Case& c, TextTexture::Drawing drawing) {
+        TextRasterCache::shared().clear();
+        TextStyle s = style(c.size);
+        s.dimensions = c.dimensions;
+        s.h_align = c.h;
+        s.v_align = c.v;
+        s.underline = c.underline;
+        TextTexture t;
+        t.set_drawing(drawing);
+        t.set_style(s);
+        t.set_text(c.text);
+        const Size box = t.size();
+        // Another label in between switches the shared font to its size.
+        TextTexture other;
+        other.set_style(style(c.size + 7));
+        other.set_text("其它 other");
+        other.size();
+        TTF_Font* shared = FontCache::shared().get(s.font_file, static_cast<int>(c.size + 7),
+                                                   FontWeight::Regular, false);
+        const int other_height = shared ? TTF_FontHeight(shared) : 0;
+        canvas.clear(SDL_Color{0, 0, 0, 255});
+        const SDL_Rect to{0, 0, static_cast<int>(box.width), static_cast<int>(box.height)};
+        SDL_RenderCopy(canvas.renderer(), t.texture(canvas.renderer()), nullptr, &to);
+        if (drawing == TextTexture::Drawing::Soon && c.all_drawn) {
+            EXPECT_EQ(shared ? TTF_FontHeight(shared) : 0, other_height)
+                << c.name << ": the pixels asked for the font";
+        }
+        std::vector<Uint32> px(600 * 300);
+        SDL_RenderReadPixels(canvas.renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(),
+                             600 * 4);
+        return px;
+    };
+    for (const Case& c : cases) {
+        const std::vector<Uint32> later = pixels(c, TextTexture::Drawing::Later);
+        EXPECT_NE(std::count(later.begin(), later.end(), 0xFF000000u),
+                  static_cast<std::ptrdiff_t>(later.size()))
+            << c.name << " draws nothing";
+        EXPECT_EQ(pixels(c, TextTexture::Drawing::Soon), later) << c.name;
+    }
 }
 
 // Switching the shared font's size drops the glyphs it had rendered; a
