@@ -295,7 +295,10 @@ void RequestCycle::receive(CommMsg_kk* posted) {
 }
 
 void RequestCycle::release_if_done() {
-    if (socket_.is_open() && awaited() == 0) close_socket();
+    // The frame that shows the answer need not wait for the connection's
+    // teardown; the socket counts as closed at once, so a request made
+    // meanwhile opens a connection of its own as before.
+    if (socket_.is_open() && awaited() == 0) socket_.closeSocket_wy(Socket_wy::Teardown::AfterTurn);
 }
 
 void RequestCycle::arm_deadline() {

@@ -257,9 +257,16 @@ bool Socket_wy::send_wy(CommMsg_base* msg) {
     return result >= 0;
 }
 
-void Socket_wy::closeSocket_wy() {
+void Socket_wy::closeSocket_wy(Teardown teardown) {
     drop_held_reader();
-    close();
+    if (teardown == Teardown::Now) {
+        close();
+        return;
+    }
+    // The next drain runs at the start of the loop's next turn, which does
+    // not wait: a post from the UI thread leaves its queue non-empty.
+    if (std::function<void()> finish = close_later())
+        engine::UiThreadQueue::instance().post_aside(std::move(finish));
 }
 
 bool Socket_wy::is_stale(const CommMsg_base* msg) const {

@@ -51,7 +51,13 @@ public:
     // after its first request counts as a failed send: the connection is
     // closed, since its answer could never be read.
     bool send_wy(CommMsg_base* msg);
-    void closeSocket_wy();
+    // When a close's teardown (the shutdown that sends the connection's end
+    // and wakes the peer) happens: at once, or once the UI loop's turn is
+    // over, after its frame (for the close that follows a dispatched
+    // answer, on the UI thread). Either way the socket counts as closed
+    // from the call on, and nothing reads the connection any more.
+    enum class Teardown { Now, AfterTurn };
+    void closeSocket_wy(Teardown teardown = Teardown::Now);
 
     // True for a message of a connection older than the latest one opened
     // here. The current connection's messages, and those of a connection

@@ -1,10 +1,13 @@
 #include "server/Listener.h"
 
 #include <sched.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <boost/asio.hpp>
 #include <boost/intrusive/list.hpp>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -32,11 +35,17 @@ using DeadlineHook =
 // and so removes it from the set before each close. Ours come straight
 // from accept() and are never duplicated, so the close alone removes them:
 // one system call less per connection, as the echo floor has it.
+//
+// `non_blocking`: the descriptor was made so by accept4(), and Asio need
+// not make it so with an ioctl of its own before the first read.
 class AcceptedSocket : public boost::asio::ip::tcp::socket {
 public:
-    explicit AcceptedSocket(boost::asio::ip::tcp::socket&& accepted)
+    AcceptedSocket(boost::asio::ip::tcp::socket&& accepted, bool non_blocking)
         : boost::asio::ip::tcp::socket(std::move(accepted)) {
-        impl_.get_implementation().state_ &= ~boost::asio::detail::socket_ops::possible_dup;
+        namespace ops = boost::asio::detail::socket_ops;
+        auto& state = impl_.get_implementation().state_;
+        state &= ~ops::possible_dup;
+        if (non_blocking) state |= ops::internal_non_blocking;
     }
 };
 
@@ -46,7 +55,7 @@ public:
 // in order, read again. Whichever state it is in has its deadline.
 class Listener::Connection : public std::enable_shared_from_this<Listener::Connection> {
 public:
-    Connection(Listener& owner, Loop& loop, boost::asio::ip::tcp::socket socket, std::string peer)
+    Connection(Listener& owner, Loop& loop, AcceptedSocket socket, std::string peer)
         : owner_(owner), loop_(loop), socket_(std::move(socket)), peer_(std::move(peer)) {
         ++owner_.connections_;
         received_.set_packet_limit(owner_.options_.max_request_bytes);
@@ -358,7 +367,11 @@ struct Listener::Net {
         return loops;
     }
 
-    void on_accept(Listener& owner, Loop& loop, boost::asio::ip::tcp::socket socket);
+    void on_accept(Listener& owner, Loop& loop, AcceptedSocket socket);
+    // The next connection of the backlog, taken by accept4() and dealt to
+    // the next loop; false when there is none or the accept failed (which
+    // the asynchronous accept then meets and reports).
+    bool accept_waiting(Listener& owner);
 
     std::vector<std::unique_ptr<Loop>> loops;
     // One listening socket, on the first loop: connections are taken in
@@ -445,24 +458,44 @@ void Listener::accept_next() {
                 });
                 return;
             }
-            net_->on_accept(*this, loop, std::move(socket));
+            net_->on_accept(*this, loop, AcceptedSocket(std::move(socket), false));
             // Whatever else waits in the backlog is taken now, not one
             // connection a turn of the loop among its other handlers: a
             // thousand terminals connecting at once otherwise wait there.
-            for (;;) {
-                Loop& next = *net_->loops[net_->next_loop];
-                boost::system::error_code again;
-                boost::asio::ip::tcp::socket more =
-                    net_->acceptor.accept(next.io, net_->accepted_from, again);
-                if (again) break;
-                net_->next_loop = (net_->next_loop + 1) % net_->loops.size();
-                net_->on_accept(*this, next, std::move(more));
+            while (net_->accept_waiting(*this)) {
             }
             accept_next();
         });
 }
 
-void Listener::Net::on_accept(Listener& owner, Loop& loop, boost::asio::ip::tcp::socket socket) {
+bool Listener::Net::accept_waiting(Listener& owner) {
+    sockaddr_storage from{};
+    socklen_t length = sizeof from;
+    const int fd = ::accept4(acceptor.native_handle(), reinterpret_cast<sockaddr*>(&from), &length,
+                             SOCK_NONBLOCK);
+    if (fd < 0) return false;
+    Loop& next = *loops[next_loop];
+    boost::asio::ip::tcp::socket socket(next.io);
+    boost::system::error_code ec;
+    socket.assign(
+        from.ss_family == AF_INET6 ? boost::asio::ip::tcp::v6() : boost::asio::ip::tcp::v4(), fd,
+        ec);
+    if (ec) {
+        ::close(fd);
+        return true;
+    }
+    if (length > accepted_from.capacity()) {
+        socket.close(ec);
+        return true;
+    }
+    std::memcpy(accepted_from.data(), &from, length);
+    accepted_from.resize(length);
+    next_loop = (next_loop + 1) % loops.size();
+    on_accept(owner, next, AcceptedSocket(std::move(socket), true));
+    return true;
+}
+
+void Listener::Net::on_accept(Listener& owner, Loop& loop, AcceptedSocket socket) {
     boost::system::error_code ec;
     // When the server is full, the oldest connection that has not sent a
     // whole request makes room: a crowd of idle connections can then no

@@ -132,4 +132,10 @@ void TcpClientSocket::close() {
     handle_ = 0;
 }
 
+std::function<void()> TcpClientSocket::close_later() {
+    handle_ = 0;
+    if (descriptor_ == nullptr) return nullptr;
+    return [descriptor = std::move(descriptor_)] { ::shutdown(descriptor->fd(), SHUT_RDWR); };
+}
+
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -62,6 +63,11 @@ public:
     // Shuts both directions down and lets go of the descriptor; it is closed
     // when no Reader holds it any more. The handle becomes 0.
     void close();
+    // As close(), with the handle 0 at once but the shutdown and the
+    // socket's own hold on the descriptor left to the function returned
+    // (null when nothing was open): the connection's teardown, which sends
+    // its end and wakes the peer, can wait for more urgent work.
+    std::function<void()> close_later();
 
     // The descriptor number; 0 means closed.
     int handle() const { return handle_; }

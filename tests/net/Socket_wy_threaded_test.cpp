@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -405,6 +406,22 @@ TEST(SocketWy, APeerThatNeverPausesDoesNotKeepTheWaitPastItsHold) {
     stop = true;
     h.socket.closeSocket_wy();
     flood.join();
+}
+
+TEST(SocketWy, ACloseLeftToTheTurnsEndCountsAtOnceAndEndsTheConnectionAtTheNextDrain) {
+    SocketInbox inbox;
+    Held h(loopback_address());
+    ASSERT_TRUE(h.open_and_send());
+    h.socket.closeSocket_wy(Socket_wy::Teardown::AfterTurn);
+    EXPECT_FALSE(h.socket.is_open());
+    EXPECT_EQ(engine::UiThreadQueue::instance().awaited_answer(), nullptr);
+    // Nothing has left for the peer yet: no end of stream to read.
+    char byte = 0;
+    EXPECT_EQ(::recv(h.peer, &byte, 1, MSG_DONTWAIT), -1);
+    EXPECT_EQ(engine::UiThreadQueue::instance().drain(), 1u);
+    EXPECT_TRUE(h.server.peer_closed(h.peer));
+    EXPECT_EQ(h.socket.receive_threads(), 0);
+    EXPECT_EQ(inbox.count(), 0u);
 }
 
 TEST(SocketWy, SendOnAClosedSocketPostsMinusOne) {
