@@ -1205,7 +1205,13 @@ TEST(Console, ALiveStreamThatFallsBehindGetsItsEventsWholeOrIsClosedPastItsBackl
 
     StalledStream page(address, "none");
     ASSERT_TRUE(page.ok());
-    ASSERT_TRUE(page.read([&](const std::string& t) { return t.size() >= state.size(); }, 10000));
+    // Read to the end of the first state's chunk: its size alone is reached
+    // before the chunk's framing (head, size line, closing CRLF) has come.
+    ASSERT_TRUE(page.read(
+        [&](const std::string& t) {
+            return t.size() > state.size() && t.compare(t.size() - 4, 4, "\n\n\r\n") == 0;
+        },
+        10000));
     EXPECT_TRUE(whole_chunks(page.text, false));
     EXPECT_NE(page.text.find(state), std::string::npos);
     EXPECT_EQ(http->streams(), 1);
