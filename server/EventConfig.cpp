@@ -1,5 +1,7 @@
 #include "server/EventConfig.h"
 
+#include <algorithm>
+#include <optional>
 #include <set>
 
 namespace server {
@@ -36,6 +38,7 @@ void EventConfig::index_lookups() {
     table_at_.clear();
     team_at_.clear();
     seating_at_.assign(rounds.size(), {});
+    boards_by_number_.assign(rounds.size(), {});
     for (std::size_t i = 0; i < tables.size(); ++i)
         put_position(table_at_, tables[i].number, static_cast<int>(i));
     for (std::size_t i = 0; i < teams.size(); ++i)
@@ -44,7 +47,66 @@ void EventConfig::index_lookups() {
         const auto& movement = rounds[r].movement;
         for (std::size_t i = 0; i < movement.size(); ++i)
             put_position(seating_at_[r], movement[i].table, static_cast<int>(i));
+        for (const auto& s : movement) {
+            BoardsByNumber by;
+            by.of_size = s.boards.size();
+            for (std::size_t i = 0; i < s.boards.size(); ++i)
+                by.numbers.emplace_back(s.boards[i].number, static_cast<int>(i));
+            std::sort(by.numbers.begin(), by.numbers.end());
+            boards_by_number_[r].push_back(std::move(by));
+        }
     }
+}
+
+const EventConfig::BoardsByNumber* EventConfig::boards_by_number(int round_number,
+                                                                 const Seating& s) const {
+    const auto slot = static_cast<std::size_t>(round_number - 1);
+    if (round_number < 1 || slot >= boards_by_number_.size() || slot >= rounds.size())
+        return nullptr;
+    const auto& movement = rounds[slot].movement;
+    const auto& kept = boards_by_number_[slot];
+    if (kept.size() != movement.size() || &s < movement.data() ||
+        &s >= movement.data() + movement.size())
+        return nullptr;
+    const BoardsByNumber& by = kept[static_cast<std::size_t>(&s - movement.data())];
+    return by.of_size == s.boards.size() ? &by : nullptr;
+}
+
+namespace {
+
+// Whether the seating has a board not in `done` (ascending); nullopt when
+// the index no longer stands for the seating's boards (changed in place).
+template <typename Entries>
+std::optional<bool> has_open_board(const Entries& by_number, const Seating& s,
+                                   const std::vector<int>& done) {
+    // Both ascending: one walk through each instead of a search a board.
+    auto d = done.begin();
+    bool open = false;
+    for (const auto& [number, position] : by_number) {
+        if (s.boards[static_cast<std::size_t>(position)].number != number) return std::nullopt;
+        while (d != done.end() && *d < number) ++d;
+        if (d == done.end() || *d != number) open = true;
+    }
+    return open;
+}
+
+}  // namespace
+
+int EventConfig::round_in_play_sorted(int table, const std::vector<int>& done) const {
+    for (const auto& r : rounds) {
+        const Seating* s = seating(r.number, table);
+        if (s == nullptr) continue;
+        const BoardsByNumber* by = boards_by_number(r.number, *s);
+        std::optional<bool> open;
+        if (by != nullptr) open = has_open_board(by->numbers, *s, done);
+        if (!open) {
+            open = std::any_of(s->boards.begin(), s->boards.end(), [&](const BoardInfo& b) {
+                return !std::binary_search(done.begin(), done.end(), b.number);
+            });
+        }
+        if (*open) return r.number;
+    }
+    return round_count();
 }
 
 const TableInfo* EventConfig::table(int number) const {

@@ -141,6 +141,10 @@ public:
         return round_count();
     }
     int round_count() const { return static_cast<int>(rounds.size()); }
+    // As round_in_play, for the boards done given in ascending order: a
+    // request of a round's board asks it, and a round of many boards made
+    // that a search per board.
+    int round_in_play_sorted(int table, const std::vector<int>& done) const;
 
     // Lets table(), team() and seating() find their answer at once instead
     // of scanning every table, team and movement entry: an event of 999
@@ -154,6 +158,15 @@ private:
     std::unordered_map<std::string, int> team_at_;  // team id -> position in teams
     // [round - 1][table number] -> position in that round's movement.
     std::vector<std::vector<int>> seating_at_;
+    // A seating's boards by number, ascending, each with its position in
+    // the seating's boards; `of_size` tells a set changed since.
+    struct BoardsByNumber {
+        std::size_t of_size = 0;
+        std::vector<std::pair<int, int>> numbers;
+    };
+    // [round - 1][position in that round's movement].
+    std::vector<std::vector<BoardsByNumber>> boards_by_number_;
+    const BoardsByNumber* boards_by_number(int round, const Seating& s) const;
 };
 
 }  // namespace server

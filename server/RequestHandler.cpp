@@ -404,7 +404,7 @@ int RequestHandler::current_round(int table) {
 }
 
 int RequestHandler::round_in_play(Storage& storage, int table) {
-    return event_.round_in_play(table, storage.boards_with_result(table));
+    return event_.round_in_play_sorted(table, storage.boards_with_result(table).numbers);
 }
 
 const BoardInfo* RequestHandler::board_in_play(Context& c, std::optional<int> number,
@@ -417,7 +417,7 @@ const BoardInfo* RequestHandler::board_in_play(Context& c, std::optional<int> nu
     // One read answers both which round is in play and whether this board
     // is entered already.
     const BoardNumbers done = storage_.boards_with_result(c.table);
-    const int round_number = event_.round_in_play(c.table, done);
+    const int round_number = event_.round_in_play_sorted(c.table, done.numbers);
     const Round* round = event_.round(round_number);
     const BoardInfo* info = nullptr;
     for (const auto& b : event_.boards_at(round_number, c.table)) {
@@ -486,7 +486,7 @@ std::string RequestHandler::side_name(const std::string& id, int language) const
 
 void RequestHandler::fill_board_list(Context& c, CommMsg_kk& answer) {
     const BoardNumbers done = c.storage->boards_with_result(c.table);
-    const int round_number = event_.round_in_play(c.table, done);
+    const int round_number = event_.round_in_play_sorted(c.table, done.numbers);
     const Round* round = event_.round(round_number);
     const Seating* seating = event_.seating(round_number, c.table);
     const TableInfo* table = event_.table(c.table);

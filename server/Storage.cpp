@@ -178,8 +178,13 @@ std::unique_ptr<Storage> Storage::open(const std::string& path, std::string* err
     // A page cache the size of a large event's file (SQLite's default is
     // 2 MiB): every page a request reads that fell out of it is a read
     // system call, on the batch thread that all writes wait for.
+    // Temporary storage in memory: each request's savepoint journal is then
+    // kept in small chunks that malloc's thread cache reuses, instead of a
+    // 64 KiB block allocated and freed per request (each free of it sweeps
+    // the allocator's fast bins); a request's savepoint holds a few pages.
     if (!storage->exec("PRAGMA journal_mode=WAL;") || !storage->exec("PRAGMA synchronous=FULL;") ||
-        !storage->exec("PRAGMA cache_size=-32768;")) {
+        !storage->exec("PRAGMA cache_size=-32768;") ||
+        !storage->exec("PRAGMA temp_store=MEMORY;")) {
         if (error != nullptr) *error = path + ": " + sqlite3_errmsg(db);
         return nullptr;
     }

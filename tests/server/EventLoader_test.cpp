@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "engine/base/FileUtils.h"
 #include "net/JsonFunc_std.h"
@@ -192,6 +193,25 @@ TEST(EventLoader, LookupsFindWhatAScanFindsAlsoAfterTheEventChanged) {
         EXPECT_EQ(e.table(1000), nullptr);
         EXPECT_EQ(e.team("nobody"), nullptr);
         EXPECT_EQ(e.seating(1, 1000), nullptr);
+        // The round in play from the index as from the scan: nothing done,
+        // every board done, each round's boards done but one or all.
+        for (const auto& t : e.tables) {
+            const std::vector<int> all = e.boards_of_table(t.number);
+            std::vector<std::vector<int>> cases = {{}, all};
+            for (const auto& r : e.rounds) {
+                std::vector<int> through;
+                for (const auto& b : e.boards_at(r.number, t.number)) through.push_back(b.number);
+                cases.push_back(through);
+                if (!through.empty()) cases.emplace_back(through.begin() + 1, through.end());
+            }
+            for (auto done : cases) {
+                std::sort(done.begin(), done.end());
+                done.erase(std::unique(done.begin(), done.end()), done.end());
+                const std::set<int> as_set(done.begin(), done.end());
+                EXPECT_EQ(e.round_in_play_sorted(t.number, done), e.round_in_play(t.number, as_set))
+                    << "table " << t.number << ", " << done.size() << " boards done";
+            }
+        }
     };
     check(*event);
     ASSERT_GE(event->tables.size(), 2u);
@@ -202,6 +222,13 @@ TEST(EventLoader, LookupsFindWhatAScanFindsAlsoAfterTheEventChanged) {
     event->teams.pop_back();
     auto& movement = event->rounds.front().movement;
     std::reverse(movement.begin(), movement.end());
+    check(*event);
+    // A board set renumbered in place, its size unchanged.
+    for (auto& r : event->rounds) {
+        for (auto& s : r.movement) {
+            for (auto& b : s.boards) b.number += 100;
+        }
+    }
     check(*event);
     EXPECT_EQ(event->team(gone), nullptr);
 }
