@@ -12,6 +12,7 @@ namespace {
 struct QuarterTurns {
     SDL_Texture* clockwise = nullptr;
     SDL_Texture* counter_clockwise = nullptr;
+    unsigned long long serial = 0;
 };
 
 // Every texture a GpuTexture owns now, with its turned copies. Never
@@ -22,7 +23,8 @@ std::unordered_map<SDL_Texture*, QuarterTurns>& owned() {
 }
 
 void adopt(SDL_Texture* texture) {
-    if (texture != nullptr) owned()[texture] = QuarterTurns{};
+    static unsigned long long next_serial = 0;
+    if (texture != nullptr) owned()[texture] = QuarterTurns{nullptr, nullptr, ++next_serial};
 }
 
 // Forgets `texture`; its turned copies are destroyed when `alive`.
@@ -76,6 +78,11 @@ void GpuTexture::renderer_destroyed() {
     ++current_generation_;
     // The copies died with their renderer.
     owned().clear();
+}
+
+unsigned long long GpuTexture::serial_of(SDL_Texture* texture) {
+    const auto it = owned().find(texture);
+    return it == owned().end() ? 0 : it->second.serial;
 }
 
 SDL_Texture** GpuTexture::quarter_turned_slot(SDL_Texture* texture, bool clockwise) {

@@ -32,6 +32,9 @@ public:
     // GpuTexture of the current generation: then nothing could destroy a
     // copy in time, and none may be made.
     static SDL_Texture** quarter_turned_slot(SDL_Texture* texture, bool clockwise);
+    // A number that no other texture owned by a GpuTexture had or will have,
+    // even one made later at the same address; 0 for a texture not owned.
+    static unsigned long long serial_of(SDL_Texture* texture);
 
 private:
     SDL_Texture* texture_ = nullptr;

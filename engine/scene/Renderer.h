@@ -96,6 +96,11 @@ private:
     std::uint64_t draw_calls_ = 0;
     QuarterTurns quarter_turns_ = QuarterTurns::PreTurned;
     std::vector<Recorded>* recording_ = nullptr;
+    // The pixels last read back for a turn, for the texture of that serial,
+    // until the next frame: a seat's picture is turned both ways in one
+    // frame, and each read back costs as much as the turn.
+    unsigned long long read_serial_ = 0;
+    std::vector<Uint32> read_back_;
 };
 
 }  // namespace engine

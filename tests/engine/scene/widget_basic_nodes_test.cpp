@@ -246,52 +246,77 @@ TEST_F(BasicNodesTest, QuarterTurnedTextAndPicturesAreTheUnturnedOnesTransposed)
 }
 
 // A quarter turn moves every pixel and drops or doubles none, on a texture
-// with two odd sides where each pixel has a colour of its own.
+// with two odd sides where each pixel has a colour of its own: each way
+// alone, both ways in one frame (one read back serves both), and a texture
+// replaced within the frame, which must not be turned from what its
+// predecessor at the same address held.
 TEST(QuarterTurnTest, TurnedCopyHoldsEveryPixelOfTheTexture) {
     constexpr int kSide = 20, kW = 5, kH = 7;
     widget_test::HeadlessCanvas canvas(kSide, kSide);
     ASSERT_TRUE(canvas.ok());
-    std::vector<Uint32> src(kW * kH);
-    for (std::size_t i = 0; i < src.size(); ++i)
-        src[i] = 0xFF000000u | static_cast<Uint32>((i + 1) * 0x070503u);
-    SDL_Texture* t = SDL_CreateTexture(canvas.renderer(), SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_STATIC, kW, kH);
-    ASSERT_NE(t, nullptr);
-    ASSERT_EQ(SDL_UpdateTexture(t, nullptr, src.data(), kW * 4), 0);
-    GpuTexture owned(t);
-    Renderer r(canvas.renderer());
-    struct Case {
-        float degrees;
-        bool clockwise;
+    auto pixels = [](Uint32 step) {
+        std::vector<Uint32> px(kW * kH);
+        for (std::size_t i = 0; i < px.size(); ++i)
+            px[i] = 0xFF000000u | static_cast<Uint32>((i + 1) * step);
+        return px;
     };
-    for (const Case c : {Case{90, true}, Case{270, false}, Case{-90, false}}) {
-        SCOPED_TRACE(c.degrees);
-        canvas.clear(SDL_Color{0, 0, 0, 0});
+    const std::vector<Uint32> first = pixels(0x070503u), second = pixels(0x0305F1u);
+    GpuTexture owned;
+    auto make = [&](const std::vector<Uint32>& px) {
+        SDL_Texture* t = SDL_CreateTexture(canvas.renderer(), SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STATIC, kW, kH);
+        if (t != nullptr) SDL_UpdateTexture(t, nullptr, px.data(), kW * 4);
+        owned.reset(t);
+        return t != nullptr;
+    };
+    Renderer r(canvas.renderer());
+    struct Draw {
+        float degrees;
+        const std::vector<Uint32>* texture;  // made anew when it changes
+    };
+    const std::vector<std::vector<Draw>> frames = {
+        {{90, &first}},
+        {{270, &first}},
+        {{-90, &first}},
+        {{90, &first}, {-90, &first}},
+        {{90, &first}, {90, &second}},
+    };
+    for (std::size_t f = 0; f < frames.size(); ++f) {
         r.set_viewport(Rect(0, 0, kSide, kSide), kSide, kSide);
-        const AffineTransform world = AffineTransform::translation(10, 10) *
-                                      AffineTransform::rotation_cw(c.degrees) *
-                                      AffineTransform::translation(-kW / 2.0f, -kH / 2.0f);
-        r.draw_texture(t, world, Rect(0, 0, kW, kH), Rect(0, 0, kW, kH),
-                       Color4B(255, 255, 255, 255));
-        std::vector<Uint32> out(kSide * kSide);
-        ASSERT_EQ(SDL_RenderReadPixels(canvas.renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
-                                       out.data(), kSide * 4),
-                  0);
-        // The turned picture's top-left corner on the output.
-        int x0 = kSide, y0 = kSide;
-        for (int y = 0; y < kSide; ++y)
-            for (int x = 0; x < kSide; ++x)
-                if (out[y * kSide + x] != 0) x0 = std::min(x0, x), y0 = std::min(y0, y);
-        int drawn = 0;
-        for (Uint32 p : out) drawn += p != 0;
-        EXPECT_EQ(drawn, kW * kH);
-        for (int y = 0; y < kW; ++y) {
-            for (int x = 0; x < kH; ++x) {
-                const int sx = c.clockwise ? y : kW - 1 - y;
-                const int sy = c.clockwise ? kH - 1 - x : x;
-                const int ox = x0 + x, oy = y0 + y;
-                ASSERT_TRUE(ox < kSide && oy < kSide);
-                EXPECT_EQ(out[oy * kSide + ox], src[sy * kW + sx]) << x << "," << y;
+        const std::vector<Uint32>* shown = nullptr;
+        for (const Draw& d : frames[f]) {
+            SCOPED_TRACE(testing::Message() << "frame " << f << ", " << d.degrees);
+            if (d.texture != shown) {
+                ASSERT_TRUE(make(*d.texture));
+            }
+            shown = d.texture;
+            canvas.clear(SDL_Color{0, 0, 0, 0});
+            const AffineTransform world = AffineTransform::translation(10, 10) *
+                                          AffineTransform::rotation_cw(d.degrees) *
+                                          AffineTransform::translation(-kW / 2.0f, -kH / 2.0f);
+            r.draw_texture(owned.get(), world, Rect(0, 0, kW, kH), Rect(0, 0, kW, kH),
+                           Color4B(255, 255, 255, 255));
+            std::vector<Uint32> out(kSide * kSide);
+            ASSERT_EQ(SDL_RenderReadPixels(canvas.renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                           out.data(), kSide * 4),
+                      0);
+            // The turned picture's top-left corner on the output.
+            int x0 = kSide, y0 = kSide;
+            for (int y = 0; y < kSide; ++y)
+                for (int x = 0; x < kSide; ++x)
+                    if (out[y * kSide + x] != 0) x0 = std::min(x0, x), y0 = std::min(y0, y);
+            int drawn = 0;
+            for (Uint32 p : out) drawn += p != 0;
+            EXPECT_EQ(drawn, kW * kH);
+            const bool clockwise = d.degrees == 90;
+            for (int y = 0; y < kW; ++y) {
+                for (int x = 0; x < kH; ++x) {
+                    const int sx = clockwise ? y : kW - 1 - y;
+                    const int sy = clockwise ? kH - 1 - x : x;
+                    const int ox = x0 + x, oy = y0 + y;
+                    ASSERT_TRUE(ox < kSide && oy < kSide);
+                    EXPECT_EQ(out[oy * kSide + ox], (*d.texture)[sy * kW + sx]) << x << "," << y;
+                }
             }
         }
     }
