@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 
@@ -579,20 +580,33 @@ constexpr const char* kPutResult =
 }
 
 bool Storage::put_result(const StoredResult& r) {
-    forget_boards_with_result(r.table);
     Statement s(*this, kPutResult);
-    return s.bind(r.table)
-        .bind(r.board)
-        .bind(r.round)
-        .bind(r.contract)
-        .bind(r.doubled)
-        .bind(r.declarer)
-        .bind(r.lead)
-        .bind(r.result)
-        .bind(r.ns_score)
-        .bind(static_cast<int>(r.status))
-        .bind(r.at)
-        .run();
+    const bool ok = s.bind(r.table)
+                        .bind(r.board)
+                        .bind(r.round)
+                        .bind(r.contract)
+                        .bind(r.doubled)
+                        .bind(r.declarer)
+                        .bind(r.lead)
+                        .bind(r.result)
+                        .bind(r.ns_score)
+                        .bind(static_cast<int>(r.status))
+                        .bind(r.at)
+                        .run();
+    // The row is there once the write is (one a table and board), so the
+    // table's kept boards take it instead of being read again for the
+    // answer that follows; a request undone later drops them all.
+    auto kept = boards_with_result_.find(r.table);
+    if (kept != boards_with_result_.end()) {
+        if (ok) {
+            auto& numbers = kept->second.numbers;
+            auto at = std::lower_bound(numbers.begin(), numbers.end(), r.board);
+            if (at == numbers.end() || *at != r.board) numbers.insert(at, r.board);
+        } else {
+            boards_with_result_.erase(kept);
+        }
+    }
+    return ok;
 }
 
 bool Storage::clear_boards(int table, const std::vector<int>& boards, bool with_calls) {
@@ -625,6 +639,7 @@ bool Storage::cancel_boards(int table, const std::vector<StoredResult>& cancelle
         ok = ok && put_result(r);
     }
     if (ok && exec("RELEASE cancel_boards")) return true;
+    forget_boards_with_result(table);
     exec("ROLLBACK TO cancel_boards");
     exec("RELEASE cancel_boards");
     return false;
@@ -697,6 +712,7 @@ bool Storage::correct_result(const StoredResult& corrected,
                        .run();
     }
     if (ok && exec("RELEASE correct_result")) return true;
+    forget_boards_with_result(corrected.table);
     exec("ROLLBACK TO correct_result");
     exec("RELEASE correct_result");
     return false;

@@ -222,6 +222,10 @@ TEST_F(StorageFile, BoardsWithAResultFollowAnotherWriterAndEveryRollback) {
     EXPECT_EQ(boards(), Boards{3});
     ASSERT_TRUE(s->put_result(result(5)));
     EXPECT_EQ(boards(), (Boards{3, 5}));
+    // Written again, and one before the rest: kept once, in order.
+    ASSERT_TRUE(s->put_result(result(5)));
+    ASSERT_TRUE(s->put_result(result(2)));
+    EXPECT_EQ(boards(), (Boards{2, 3, 5}));
     s->rollback_batch();
 
     ASSERT_TRUE(s->begin_batch());
