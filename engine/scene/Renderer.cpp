@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "engine/scene/GpuTexture.h"
@@ -286,8 +287,28 @@ SDL_Texture* Renderer::make_turned(SDL_Texture* texture, bool clockwise, int tw,
         flat.reset(new Uint32[w * h]);
         if (!read_pixels(texture, tw, th, flat.get())) return nullptr;
     }
-    // Left uninitialised: every pixel is written before it is read.
-    std::unique_ptr<Uint32[]> turned_px(new Uint32[w * h]);
+    // The software renderer draws a streaming texture from the very pixels
+    // it hands out to write: the turn goes there, without a buffer of its
+    // own and a copy. Another renderer would keep a second copy of a
+    // streaming texture for as long as it lives.
+    const bool in_place = software();
+    SDL_Texture* turned = SDL_CreateTexture(
+        sdl_, SDL_PIXELFORMAT_ARGB8888,
+        in_place ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, th, tw);
+    if (turned == nullptr) return nullptr;
+    std::unique_ptr<Uint32[]> own;
+    Uint32* turned_px = nullptr;
+    int pitch = th * 4;
+    void* locked = nullptr;
+    if (in_place && SDL_LockTexture(turned, nullptr, &locked, &pitch) == 0) {
+        turned_px = static_cast<Uint32*>(locked);
+    } else {
+        // Left uninitialised: every pixel is written before it is read.
+        own.reset(new Uint32[w * h]);
+        turned_px = own.get();
+        pitch = th * 4;
+    }
+    const std::size_t stride = static_cast<std::size_t>(pitch) / 4;
     // In tiles, so that the column writes of a large picture stay in the
     // cache instead of touching a new line for every pixel.
     constexpr std::size_t kTile = 16;
@@ -301,22 +322,31 @@ SDL_Texture* Renderer::make_turned(SDL_Texture* texture, bool clockwise, int tw,
                 // top row becomes its right column, counter-clockwise its
                 // left one.
                 for (std::size_t x = x0; x < x1; ++x)
-                    turned_px[clockwise ? x * h + (h - 1 - y) : (w - 1 - x) * h + y] = row[x];
+                    turned_px[clockwise ? x * stride + (h - 1 - y) : (w - 1 - x) * stride + y] =
+                        row[x];
             }
         }
     }
     SDL_Texture** other_way = GpuTexture::quarter_turned_slot(texture, !clockwise);
     if (serial != 0 && other_way != nullptr && *other_way == nullptr)
         read_back_.push_back(ReadBack{serial, std::move(flat)});
-    SDL_Texture* turned =
-        SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, th, tw);
-    if (turned == nullptr) return nullptr;
-    if (SDL_UpdateTexture(turned, nullptr, turned_px.get(), th * 4) != 0) {
+    if (locked != nullptr) {
+        SDL_UnlockTexture(turned);
+    } else if (SDL_UpdateTexture(turned, nullptr, turned_px, pitch) != 0) {
         SDL_DestroyTexture(turned);
         return nullptr;
     }
     SDL_SetTextureBlendMode(turned, SDL_BLENDMODE_BLEND);
     return turned;
+}
+
+bool Renderer::software() {
+    if (software_ < 0) {
+        SDL_RendererInfo info{};
+        software_ = SDL_GetRendererInfo(sdl_, &info) == 0 && info.name != nullptr &&
+                    std::strcmp(info.name, "software") == 0;
+    }
+    return software_ == 1;
 }
 
 bool Renderer::read_pixels(SDL_Texture* texture, int tw, int th, Uint32* out) {

@@ -85,6 +85,8 @@ private:
     // The texture's pixels as ARGB8888, `tw` to a row; false when they
     // cannot be read back.
     bool read_pixels(SDL_Texture* texture, int tw, int th, Uint32* out);
+    // Whether this is SDL's software renderer (asked once).
+    bool software();
     void record(SDL_Texture* texture, const AffineTransform& t, const Rect& local,
                 const SDL_Rect& source, Color4B color);
 
@@ -106,6 +108,7 @@ private:
         std::unique_ptr<Uint32[]> pixels;
     };
     std::vector<ReadBack> read_back_;
+    int software_ = -1;  // not asked yet
 };
 
 }  // namespace engine
