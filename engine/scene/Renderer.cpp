@@ -15,8 +15,7 @@ void Renderer::set_viewport(const Rect& visible, int output_w, int output_h) {
         s, 0, 0, -s, -visible.min_x() * s, static_cast<float>(output_h) + visible.min_y() * s};
     clips_.clear();
     if (sdl_) SDL_RenderSetClipRect(sdl_, nullptr);
-    read_serial_ = 0;
-    std::vector<Uint32>().swap(read_back_);
+    std::vector<ReadBack>().swap(read_back_);
 }
 
 void Renderer::clear(Color4B color) {
@@ -276,13 +275,17 @@ SDL_Texture* Renderer::make_turned(SDL_Texture* texture, bool clockwise, int tw,
     // itself is then a transpose on the CPU, cheaper than any draw of it.
     const std::size_t w = static_cast<std::size_t>(tw), h = static_cast<std::size_t>(th);
     const unsigned long long serial = GpuTexture::serial_of(texture);
-    if (serial == 0 || serial != read_serial_ || read_back_.size() != w * h) {
-        read_serial_ = 0;
-        read_back_.resize(w * h);
-        if (!read_pixels(texture, tw, th, read_back_.data())) return nullptr;
-        read_serial_ = serial;
+    auto kept = std::find_if(read_back_.begin(), read_back_.end(),
+                             [serial](const ReadBack& r) { return r.serial == serial; });
+    std::unique_ptr<Uint32[]> flat;
+    if (serial != 0 && kept != read_back_.end()) {
+        flat = std::move(kept->pixels);
+        read_back_.erase(kept);
+    } else {
+        // Left uninitialised: every pixel is written before it is read.
+        flat.reset(new Uint32[w * h]);
+        if (!read_pixels(texture, tw, th, flat.get())) return nullptr;
     }
-    const Uint32* flat = read_back_.data();
     // Left uninitialised: every pixel is written before it is read.
     std::unique_ptr<Uint32[]> turned_px(new Uint32[w * h]);
     // In tiles, so that the column writes of a large picture stay in the
@@ -293,7 +296,7 @@ SDL_Texture* Renderer::make_turned(SDL_Texture* texture, bool clockwise, int tw,
         for (std::size_t x0 = 0; x0 < w; x0 += kTile) {
             const std::size_t x1 = std::min(w, x0 + kTile);
             for (std::size_t y = y0; y < y1; ++y) {
-                const Uint32* row = flat + y * w;
+                const Uint32* row = flat.get() + y * w;
                 // The turned copy is `h` pixels wide: clockwise the source's
                 // top row becomes its right column, counter-clockwise its
                 // left one.
@@ -302,6 +305,9 @@ SDL_Texture* Renderer::make_turned(SDL_Texture* texture, bool clockwise, int tw,
             }
         }
     }
+    SDL_Texture** other_way = GpuTexture::quarter_turned_slot(texture, !clockwise);
+    if (serial != 0 && other_way != nullptr && *other_way == nullptr)
+        read_back_.push_back(ReadBack{serial, std::move(flat)});
     SDL_Texture* turned =
         SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, th, tw);
     if (turned == nullptr) return nullptr;

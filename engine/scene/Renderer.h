@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/base/Geometry.h"
@@ -96,11 +97,15 @@ private:
     std::uint64_t draw_calls_ = 0;
     QuarterTurns quarter_turns_ = QuarterTurns::PreTurned;
     std::vector<Recorded>* recording_ = nullptr;
-    // The pixels last read back for a turn, for the texture of that serial,
-    // until the next frame: a seat's picture is turned both ways in one
-    // frame, and each read back costs as much as the turn.
-    unsigned long long read_serial_ = 0;
-    std::vector<Uint32> read_back_;
+    // Pixels read back for a turn whose other way is not made yet, by the
+    // serial of their texture, until the next frame: a seat's picture is
+    // turned both ways in one frame (with labels turned between), and a
+    // read back costs about as much as the turn.
+    struct ReadBack {
+        unsigned long long serial = 0;
+        std::unique_ptr<Uint32[]> pixels;
+    };
+    std::vector<ReadBack> read_back_;
 };
 
 }  // namespace engine

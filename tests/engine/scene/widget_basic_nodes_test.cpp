@@ -247,9 +247,9 @@ TEST_F(BasicNodesTest, QuarterTurnedTextAndPicturesAreTheUnturnedOnesTransposed)
 
 // A quarter turn moves every pixel and drops or doubles none, on a texture
 // with two odd sides where each pixel has a colour of its own: each way
-// alone, both ways in one frame (one read back serves both), and a texture
-// replaced within the frame, which must not be turned from what its
-// predecessor at the same address held.
+// alone, both ways in one frame with another texture turned between (one
+// read back serves both), and a texture replaced within the frame, which
+// must not be turned from what its predecessor at the same address held.
 TEST(QuarterTurnTest, TurnedCopyHoldsEveryPixelOfTheTexture) {
     constexpr int kSide = 20, kW = 5, kH = 7;
     widget_test::HeadlessCanvas canvas(kSide, kSide);
@@ -260,14 +260,18 @@ TEST(QuarterTurnTest, TurnedCopyHoldsEveryPixelOfTheTexture) {
             px[i] = 0xFF000000u | static_cast<Uint32>((i + 1) * step);
         return px;
     };
-    const std::vector<Uint32> first = pixels(0x070503u), second = pixels(0x0305F1u);
-    GpuTexture owned;
-    auto make = [&](const std::vector<Uint32>& px) {
+    const std::vector<Uint32> first = pixels(0x070503u), second = pixels(0x0305F1u),
+                              aside = pixels(0x110D07u);
+    auto texture_of = [&](const std::vector<Uint32>& px) {
         SDL_Texture* t = SDL_CreateTexture(canvas.renderer(), SDL_PIXELFORMAT_ARGB8888,
                                            SDL_TEXTUREACCESS_STATIC, kW, kH);
         if (t != nullptr) SDL_UpdateTexture(t, nullptr, px.data(), kW * 4);
-        owned.reset(t);
-        return t != nullptr;
+        return t;
+    };
+    GpuTexture owned, beside(texture_of(aside));
+    auto make = [&](const std::vector<Uint32>& px) {
+        owned.reset(texture_of(px));
+        return owned.get() != nullptr;
     };
     Renderer r(canvas.renderer());
     struct Draw {
@@ -278,7 +282,7 @@ TEST(QuarterTurnTest, TurnedCopyHoldsEveryPixelOfTheTexture) {
         {{90, &first}},
         {{270, &first}},
         {{-90, &first}},
-        {{90, &first}, {-90, &first}},
+        {{90, &first}, {90, &aside}, {-90, &first}},
         {{90, &first}, {90, &second}},
     };
     for (std::size_t f = 0; f < frames.size(); ++f) {
@@ -286,16 +290,16 @@ TEST(QuarterTurnTest, TurnedCopyHoldsEveryPixelOfTheTexture) {
         const std::vector<Uint32>* shown = nullptr;
         for (const Draw& d : frames[f]) {
             SCOPED_TRACE(testing::Message() << "frame " << f << ", " << d.degrees);
-            if (d.texture != shown) {
+            if (d.texture != shown && d.texture != &aside) {
                 ASSERT_TRUE(make(*d.texture));
+                shown = d.texture;
             }
-            shown = d.texture;
             canvas.clear(SDL_Color{0, 0, 0, 0});
             const AffineTransform world = AffineTransform::translation(10, 10) *
                                           AffineTransform::rotation_cw(d.degrees) *
                                           AffineTransform::translation(-kW / 2.0f, -kH / 2.0f);
-            r.draw_texture(owned.get(), world, Rect(0, 0, kW, kH), Rect(0, 0, kW, kH),
-                           Color4B(255, 255, 255, 255));
+            r.draw_texture(d.texture == &aside ? beside.get() : owned.get(), world,
+                           Rect(0, 0, kW, kH), Rect(0, 0, kW, kH), Color4B(255, 255, 255, 255));
             std::vector<Uint32> out(kSide * kSide);
             ASSERT_EQ(SDL_RenderReadPixels(canvas.renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
                                            out.data(), kSide * 4),
