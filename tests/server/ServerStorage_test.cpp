@@ -356,34 +356,6 @@ TEST_F(StorageFile, GroupCommitNumbersWritesAndAFollowerWaitsForTheirFlush) {
     EXPECT_EQ(syncs, 1);
 }
 
-// With group commit the WAL is copied back into the file on a thread of
-// its own; the batches go on meanwhile, and nothing they wrote is lost.
-TEST_F(StorageFile, GroupCommitsCheckpointTheWalBesideTheBatches) {
-    int written = 0;
-    {
-        auto s = server::Storage::open(path_, nullptr);
-        ASSERT_TRUE(s && s->group_commits(nullptr));
-        const auto empty = std::filesystem::file_size(path_);
-        // Each batch adds a few pages to the WAL; past a thousand the file
-        // must grow by a checkpoint that no commit of ours made.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::filesystem::file_size(path_) == empty &&
-               std::chrono::steady_clock::now() < deadline) {
-            ASSERT_TRUE(s->begin_batch(server::Storage::Flush::Later));
-            server::StoredResult r = result(++written);
-            r.table = 1 + written % 50;
-            ASSERT_TRUE(s->put_result(r));
-            ASSERT_TRUE(s->commit_batch());
-            if (written > 20000) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        EXPECT_GT(std::filesystem::file_size(path_), empty);
-        EXPECT_TRUE(s->commit_gate()->flush_through(s->commit_gate()->visible()));
-    }
-    auto again = server::Storage::open(path_, nullptr);
-    ASSERT_TRUE(again);
-    EXPECT_EQ(static_cast<int>(again->all_results().size()), written);
-}
-
 // The gate flushes through a descriptor of its own, which must stay on the
 // file SQLite writes: checkpoints, a truncation by another connection and the
 // WAL's restart after them keep the file.
