@@ -3,8 +3,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <iterator>
+#include <mutex>
+#include <thread>
 
 #include "server/CommitGate.h"
 
@@ -214,6 +217,87 @@ std::unique_ptr<Storage> Storage::open_reader(const std::string& path, std::stri
     return storage;
 }
 
+// SQLite's automatic checkpoint runs inside the commit that crosses its
+// threshold: a thousand pages written back and two disk flushes on the
+// batch thread, while every request waits. Here the writer's commits only
+// tell this thread, which checkpoints the same way (passive, at the same
+// threshold) through a connection of its own. A checkpoint flushes the
+// WAL before it copies anything, so the file never gets a page whose
+// commit is not yet durable.
+class Storage::Checkpointer {
+public:
+    // Null when the second connection cannot be had: the writer's
+    // commits then go on checkpointing as SQLite does by default.
+    static std::unique_ptr<Checkpointer> start(const char* file, sqlite3* writer) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(file, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+                SQLITE_OK ||
+            sqlite3_exec(db, "PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return nullptr;
+        }
+        std::unique_ptr<Checkpointer> c(new Checkpointer(db, writer));
+        sqlite3_wal_hook(writer, &Checkpointer::on_commit, c.get());
+        c->thread_ = std::thread([raw = c.get()] { raw->run(); });
+        return c;
+    }
+
+    ~Checkpointer() {
+        sqlite3_wal_autocheckpoint(writer_, kPages);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+        sqlite3_close(db_);
+    }
+
+private:
+    // SQLite's own default threshold.
+    static constexpr int kPages = 1000;
+
+    Checkpointer(sqlite3* db, sqlite3* writer) : db_(db), writer_(writer) {}
+
+    static int on_commit(void* self, sqlite3*, const char*, int pages) {
+        if (pages < kPages) return SQLITE_OK;
+        auto* c = static_cast<Checkpointer*>(self);
+        {
+            std::lock_guard<std::mutex> lock(c->mutex_);
+            if (c->due_) return SQLITE_OK;
+            c->due_ = true;
+        }
+        c->wake_.notify_one();
+        return SQLITE_OK;
+    }
+
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [&] { return due_ || stop_; });
+            if (stop_) return;
+            due_ = false;
+            lock.unlock();
+            // One that cannot finish (a reader still on old pages) is taken
+            // up again by a later commit, as SQLite's own would be.
+            sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+        }
+    }
+
+    sqlite3* const db_;
+    sqlite3* const writer_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool due_ = false;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+void Storage::StopCheckpointer::operator()(Checkpointer* c) const {
+    delete c;
+}
+
 bool Storage::group_commits(std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error != nullptr) *error = why;
@@ -232,7 +316,9 @@ bool Storage::group_commits(std::string* error) {
     // same file again: the gate's descriptor stays on the file SQLite writes.
     gate_ = CommitGate::open(sqlite3_filename_wal(file),
                              std::filesystem::path(file).parent_path().string(), error);
-    return gate_ != nullptr;
+    if (gate_ == nullptr) return false;
+    checkpointer_.reset(Checkpointer::start(file, db_).release());
+    return true;
 }
 
 bool Storage::durability_lost() const {
@@ -278,6 +364,7 @@ bool Storage::migrate(const std::string& path, std::string* error) {
 }
 
 Storage::~Storage() {
+    checkpointer_.reset();
     for (auto& entry : statements_) sqlite3_finalize(entry.second);
     sqlite3_close(db_);
 }

@@ -159,7 +159,8 @@ public:
     // Group commit, for the connection that handles the batches: makes the
     // gate through which its Flush::Later batches become durable. False
     // (with why) for a database in memory or a WAL file that cannot be
-    // opened; batches then flush in their own commits.
+    // opened; batches then flush in their own commits. With it the WAL is
+    // checkpointed beside the batches, not inside one's commit.
     bool group_commits(std::string* error);
     // Null without group commit.
     const std::shared_ptr<CommitGate>& commit_gate() const { return gate_; }
@@ -329,6 +330,13 @@ private:
     long long changes_at_begin_ = 0;
     std::shared_ptr<CommitGate> gate_;
     std::shared_ptr<CommitGate> read_gate_;
+    // Copies the WAL back into the file on a thread and connection of its
+    // own; null while SQLite does it inside this connection's commits.
+    class Checkpointer;
+    struct StopCheckpointer {
+        void operator()(Checkpointer* c) const;
+    };
+    std::unique_ptr<Checkpointer, StopCheckpointer> checkpointer_;
     bool version_known_ = false;
     unsigned version_after_commit_ = 0;
 };

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "net/SendRcvBinary_onePacket_wy.h"
 #include "server/CommitGate.h"
 #include "server/Listener.h"
+#include "server/Storage.h"
 
 using namespace servertest;
 
@@ -486,6 +488,43 @@ TEST(ServerSocket, AFailedFlushRefusesWhatItCoveredAndEverythingAfter) {
         << log;
     EXPECT_EQ(count("storage failed: not flushed to disk"), 3) << log;
     EXPECT_EQ(count(" ok"), 0) << log;
+}
+
+// With group commit the WAL is copied back into the file on a thread of
+// its own; the batches go on meanwhile, and nothing they wrote is lost.
+TEST(ServerSocket, GroupCommitsCheckpointTheWalBesideTheBatches) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("tt-checkpoint-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "event.db").string();
+    int written = 0;
+    {
+        auto s = server::Storage::open(path, nullptr);
+        ASSERT_TRUE(s && s->group_commits(nullptr));
+        const auto empty = std::filesystem::file_size(path);
+        // Each batch adds a page or two to the WAL; past a thousand the
+        // file must grow by a checkpoint that no commit of ours made.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::filesystem::file_size(path) == empty &&
+               std::chrono::steady_clock::now() < deadline) {
+            ASSERT_TRUE(s->begin_batch(server::Storage::Flush::Later));
+            server::StoredResult r;
+            r.board = ++written;
+            r.table = 1 + written % 50;
+            r.round = 1;
+            ASSERT_TRUE(s->put_result(r));
+            ASSERT_TRUE(s->commit_batch());
+            if (written > 20000) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_GT(std::filesystem::file_size(path), empty);
+        EXPECT_TRUE(s->commit_gate()->flush_through(s->commit_gate()->visible()));
+    }
+    auto again = server::Storage::open(path, nullptr);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(static_cast<int>(again->all_results().size()), written);
+    again.reset();
+    std::filesystem::remove_all(dir);
 }
 
 TEST(ServerSocket, OnlyRequestsThatWriteNothingSkipTheBatch) {
